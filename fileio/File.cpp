@@ -1,0 +1,194 @@
+// The portable half of the file layer: the test seam, the open-file count and
+// the error texts. The system calls live in Unix/File.inc and Windows/File.inc.
+#include "fileio/File.h"
+
+#include <atomic>
+#include <utility>
+
+namespace fileio {
+namespace os {
+using Handle = std::intptr_t;
+// Every call returns 0 on success, or the system's error code.
+constexpr int kInUse = -1;  // the file is held for exclusive use elsewhere
+int Open(const std::filesystem::path& path, OpenMode mode, Handle& handle);
+int Create(const std::filesystem::path& path, Handle& handle);
+int Seek(Handle handle, std::uint64_t offset);
+// Read and Write loop until size bytes have moved, the file ends, or an error.
+int Read(Handle handle, void* buffer, std::size_t size, std::size_t& done);
+int Write(Handle handle, const void* buffer, std::size_t size, std::size_t& done);
+int Size(Handle handle, std::uint64_t& size);
+int Close(Handle handle);
+bool IsRegularFile(const std::filesystem::path& path);
+std::string ErrorText(int code);
+std::filesystem::path DirectoryPart(const std::filesystem::path& path);
+}  // namespace os
+}  // namespace fileio
+
+#ifdef _WIN32
+#include "Windows/File.inc"
+#else
+#include "Unix/File.inc"
+#endif
+
+namespace fileio {
+namespace {
+
+constexpr int kInjected = -2;
+
+FaultHook& Hook() {
+    static FaultHook hook;
+    return hook;
+}
+
+std::atomic<int> openFiles{0};
+
+Fault Ask(const OperationInfo& operation) {
+    const FaultHook& hook = Hook();
+    return hook ? hook(operation) : Fault::None;
+}
+
+std::string Reason(int code) {
+    if (code == os::kInUse) return "the file is in use by another program";
+    if (code == kInjected) return "simulated failure";
+    return os::ErrorText(code);
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + DisplayPath(path) + "\""; }
+
+const char* ModeText(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::Read: return "reading";
+        case OpenMode::Write: return "writing";
+        case OpenMode::ReadWrite: return "reading and writing";
+    }
+    return "";
+}
+
+}  // namespace
+
+FileError::FileError(ErrorKind kind, std::filesystem::path path, const std::string& text)
+    : std::runtime_error(text), kind_(kind), path_(std::move(path)) {}
+
+File::File(std::filesystem::path path, Handle handle) : path_(std::move(path)), handle_(handle) {
+    ++openFiles;
+}
+
+File::File(File&& other) noexcept
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, kNoHandle)),
+      position_(other.position_) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Release();
+        path_ = std::move(other.path_);
+        handle_ = std::exchange(other.handle_, kNoHandle);
+        position_ = other.position_;
+    }
+    return *this;
+}
+
+File::~File() { Release(); }
+
+void File::Release() noexcept {
+    if (handle_ == kNoHandle) return;
+    os::Close(std::exchange(handle_, kNoHandle));
+    --openFiles;
+}
+
+File File::Open(const std::filesystem::path& path, OpenMode mode) {
+    Handle handle = kNoHandle;
+    int error = Ask({Operation::Open, path}) == Fault::None ? os::Open(path, mode, handle) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Open, path,
+                        "Cannot open " + Quoted(path) + " for " + ModeText(mode) + ": " + Reason(error));
+    return File(path, handle);
+}
+
+File File::Create(const std::filesystem::path& path) {
+    Handle handle = kNoHandle;
+    int error = Ask({Operation::Create, path}) == Fault::None ? os::Create(path, handle) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Create, path, "Cannot create " + Quoted(path) + ": " + Reason(error));
+    return File(path, handle);
+}
+
+void File::Seek(std::uint64_t offset) {
+    if (int error = os::Seek(handle_, offset); error != 0)
+        throw FileError(ErrorKind::Seek, path_,
+                        "Cannot go to byte " + std::to_string(offset) + " of " + Quoted(path_) + ": " +
+                            Reason(error));
+    position_ = offset;
+}
+
+std::size_t File::ReadUpTo(void* buffer, std::size_t size) {
+    std::size_t done = 0;
+    int error = 0;
+    switch (Ask({Operation::Read, path_, position_, nullptr, size})) {
+        case Fault::None: error = os::Read(handle_, buffer, size, done); break;
+        case Fault::Fail: error = kInjected; break;
+        case Fault::Short: error = os::Read(handle_, buffer, size > 0 ? size - 1 : 0, done); break;
+    }
+    position_ += done;
+    if (error != 0)
+        throw FileError(ErrorKind::Read, path_, "Cannot read from " + Quoted(path_) + ": " + Reason(error));
+    return done;
+}
+
+void File::Read(void* buffer, std::size_t size) {
+    const std::uint64_t start = position_;
+    if (ReadUpTo(buffer, size) < size)
+        throw FileError(ErrorKind::Read, path_,
+                        "Cannot read " + std::to_string(size) + " bytes from byte " + std::to_string(start) +
+                            " of " + Quoted(path_) + ": the file ends at byte " + std::to_string(position_));
+}
+
+void File::Write(const void* buffer, std::size_t size) {
+    const std::uint64_t start = position_;
+    std::size_t done = 0;
+    int error = 0;
+    switch (Ask({Operation::Write, path_, position_, buffer, size})) {
+        case Fault::None: error = os::Write(handle_, buffer, size, done); break;
+        case Fault::Fail: error = kInjected; break;
+        case Fault::Short:
+            error = os::Write(handle_, buffer, size > 0 ? size - 1 : 0, done);
+            if (error == 0) error = kInjected;
+            break;
+    }
+    position_ += done;
+    if (error != 0 || done < size)
+        throw FileError(ErrorKind::Write, path_,
+                        "Cannot write " + std::to_string(size) + " bytes at byte " + std::to_string(start) +
+                            " of " + Quoted(path_) + " (" + std::to_string(done) +
+                            " written): " + (error != 0 ? Reason(error) : "the disk may be full"));
+}
+
+std::uint64_t File::Size() {
+    std::uint64_t size = 0;
+    if (int error = os::Size(handle_, size); error != 0)
+        throw FileError(ErrorKind::Read, path_, "Cannot get the size of " + Quoted(path_) + ": " + Reason(error));
+    return size;
+}
+
+void File::Close() {
+    if (handle_ == kNoHandle) return;
+    int error = os::Close(std::exchange(handle_, kNoHandle));
+    --openFiles;
+    if (error != 0)
+        throw FileError(ErrorKind::Close, path_, "Cannot close " + Quoted(path_) + ": " + Reason(error));
+}
+
+bool FileExists(const std::filesystem::path& path) { return os::IsRegularFile(path); }
+
+std::filesystem::path DirectoryPart(const std::filesystem::path& path) { return os::DirectoryPart(path); }
+
+std::string DisplayPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+int OpenFileCount() { return openFiles; }
+
+}  // namespace fileio

@@ -1,0 +1,99 @@
+// The program's one way to touch files. Every open and create takes the file
+// for exclusive use, so no other program can change it while an action works
+// on it, and an action never reads or writes half of someone else's update.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace fileio {
+
+enum class ErrorKind { Open, Create, Read, Write, Seek, Close };
+
+// What a failed file operation throws. what() is the text the user sees:
+// what failed, on which file, and why.
+class FileError : public std::runtime_error {
+public:
+    FileError(ErrorKind kind, std::filesystem::path path, const std::string& text);
+    ErrorKind kind() const { return kind_; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    ErrorKind kind_;
+    std::filesystem::path path_;
+};
+
+enum class OpenMode { Read, Write, ReadWrite };
+
+// An open file, held for exclusive use until it is closed or destroyed.
+class File {
+public:
+    // Opens an existing file; never creates or truncates it.
+    static File Open(const std::filesystem::path& path, OpenMode mode);
+    // Creates a file for writing, replacing one of the same name. A file of
+    // that name that is held elsewhere is left untouched.
+    static File Create(const std::filesystem::path& path);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    void Seek(std::uint64_t offset);
+    // Reads exactly size bytes, or throws.
+    void Read(void* buffer, std::size_t size);
+    // Reads up to size bytes; returns fewer only where the file ends.
+    std::size_t ReadUpTo(void* buffer, std::size_t size);
+    // Writes exactly size bytes, or throws; what was written before stays.
+    void Write(const void* buffer, std::size_t size);
+    std::uint64_t Size();
+    // Closes now and reports a failure; the destructor closes silently.
+    void Close();
+
+    const std::filesystem::path& path() const { return path_; }
+    bool IsOpen() const { return handle_ != kNoHandle; }
+
+private:
+    using Handle = std::intptr_t;
+    static constexpr Handle kNoHandle = -1;
+    File(std::filesystem::path path, Handle handle);
+    void Release() noexcept;
+
+    std::filesystem::path path_;
+    Handle handle_ = kNoHandle;
+    std::uint64_t position_ = 0;
+};
+
+// True for an existing regular file; a directory is not a file.
+bool FileExists(const std::filesystem::path& path);
+
+// The path up to and including its last separator (on Windows also a drive
+// such as "C:"); empty for a bare file name. A file name appended to it names
+// a file in the same folder.
+std::filesystem::path DirectoryPart(const std::filesystem::path& path);
+
+// The path as the user chose it, as UTF-8 text for logs and messages.
+std::string DisplayPath(const std::filesystem::path& path);
+
+// Test seam: every open, create, read and write first asks the hook, which can
+// let it run, make it fail, or make it fall one byte short (a short read or
+// write really moves one byte less, so the disk shows what a real one leaves).
+enum class Operation { Open, Create, Read, Write };
+enum class Fault { None, Fail, Short };
+struct OperationInfo {
+    Operation operation;
+    const std::filesystem::path& path;
+    std::uint64_t offset = 0;      // reads and writes: where they begin
+    const void* data = nullptr;    // writes: the bytes to be written
+    std::size_t size = 0;          // reads and writes: the bytes asked for
+};
+using FaultHook = std::function<Fault(const OperationInfo& operation)>;
+void SetFaultHook(FaultHook hook);   // an empty hook removes it
+int OpenFileCount();                 // files open right now, in this process
+
+}  // namespace fileio

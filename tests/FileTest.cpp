@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "fileio/File.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+using fileio::ErrorKind;
+using fileio::File;
+using fileio::FileError;
+using fileio::OpenMode;
+
+namespace {
+
+template <typename Action>
+FileError Caught(Action action) {
+    try {
+        action();
+    } catch (const FileError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no FileError thrown";
+    return FileError(ErrorKind::Open, "", "");
+}
+
+TEST(File, OpeningNeverCreatesNorTruncates) {
+    TempDir dir;
+    const Bytes original = Pattern(100, 1);
+    WriteAll(dir / "data", original);
+    for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
+        File file = File::Open(dir / "data", mode);
+        EXPECT_EQ(file.Size(), 100u);
+        file.Close();
+        EXPECT_EQ(ReadAll(dir / "data"), original);
+
+        const FileError error = Caught([&] { File::Open(dir / "missing", mode); });
+        EXPECT_EQ(error.kind(), ErrorKind::Open);
+        EXPECT_EQ(error.path(), dir / "missing");
+        EXPECT_NE(std::string(error.what()).find("missing\""), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos) << error.what();
+        EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    }
+}
+
+TEST(File, CreateReplacesAnExistingFile) {
+    TempDir dir;
+    WriteAll(dir / "out", Pattern(50, 2));
+    File file = File::Create(dir / "out");
+    const Bytes data = {1, 2, 3};
+    file.Write(data.data(), data.size());
+    file.Close();
+    EXPECT_EQ(ReadAll(dir / "out"), data);
+}
+
+TEST(File, WritesInPlaceAndGrowsPastTheEnd) {
+    TempDir dir;
+    Bytes expected = Pattern(10, 3);
+    WriteAll(dir / "data", expected);
+    File file = File::Open(dir / "data", OpenMode::Write);
+    file.Seek(4);
+    file.Write("ab", 2);
+    file.Seek(20);
+    file.Write("z", 1);
+    file.Close();
+    Put(expected, 4, {'a', 'b'});
+    expected.resize(20, 0);
+    expected.push_back('z');
+    EXPECT_EQ(ReadAll(dir / "data"), expected);
+}
+
+TEST(File, ShortReadNamesWhereTheFileEnds) {
+    TempDir dir;
+    WriteAll(dir / "data", Pattern(10, 4));
+    File file = File::Open(dir / "data", OpenMode::Read);
+    file.Seek(6);
+    char buffer[8];
+    EXPECT_EQ(file.ReadUpTo(buffer, sizeof buffer), 4u);
+    file.Seek(6);
+    const FileError error = Caught([&] { file.Read(buffer, sizeof buffer); });
+    EXPECT_EQ(error.kind(), ErrorKind::Read);
+    EXPECT_STREQ(error.what(), ("Cannot read 8 bytes from byte 6 of \"" + (dir / "data").string() +
+                                "\": the file ends at byte 10").c_str());
+}
+
+// Every open and create is refused while another open holds the file, and
+// the held file keeps its bytes; once released, it can be used again.
+TEST(File, ExclusiveUse) {
+    TempDir dir;
+    const Bytes original = Pattern(64, 5);
+    WriteAll(dir / "held", original);
+    for (OpenMode holdMode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
+        File holder = File::Open(dir / "held", holdMode);
+        for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
+            const FileError error = Caught([&] { File::Open(dir / "held", mode); });
+            EXPECT_EQ(error.kind(), ErrorKind::Open);
+            EXPECT_NE(std::string(error.what()).find("in use by another program"), std::string::npos);
+        }
+        const FileError error = Caught([&] { File::Create(dir / "held"); });
+        EXPECT_EQ(error.kind(), ErrorKind::Create);
+        EXPECT_NE(std::string(error.what()).find("in use by another program"), std::string::npos);
+        EXPECT_EQ(ReadAll(dir / "held"), original);
+        holder.Close();
+        File::Open(dir / "held", holdMode).Close();
+    }
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+TEST(File, ExistsOnlyForRegularFiles) {
+    TempDir dir;
+    WriteAll(dir / "file", {});
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_TRUE(fileio::FileExists(dir / "file"));
+    EXPECT_FALSE(fileio::FileExists(dir / "folder"));
+    EXPECT_FALSE(fileio::FileExists(dir / "none"));
+}
+
+TEST(File, DirectoryPart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/user/opening_plugin.rco", "/home/user/"},
+        {"/opening_plugin.rco", "/"},
+        {"dir/sub/file", "dir/sub/"},
+        {"file", ""},
+        {"/home/user/", "/home/user/"},
+    };
+    for (const auto& [path, directory] : cases) EXPECT_EQ(fileio::DirectoryPart(path), directory) << path;
+}
+
+// The seam's short write really writes all but the last byte.
+TEST(File, SeamFaultsMoveOneByteLess) {
+    TempDir dir;
+    WriteAll(dir / "data", Bytes(8, 0xEE));
+    {
+        FaultPlan plan(2, fileio::Fault::Short);
+        File file = File::Open(dir / "data", OpenMode::Write);
+        const FileError error = Caught([&] { file.Write("abcd", 4); });
+        EXPECT_EQ(error.kind(), ErrorKind::Write);
+        EXPECT_NE(std::string(error.what()).find("(3 written)"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ReadAll(dir / "data"), (Bytes{'a', 'b', 'c', 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "menutext/MenuFile.h"
+#include "menutext/MenuString.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+using namespace menutext;
+
+namespace {
+
+std::uint32_t Span(int limit) { return (2u * (static_cast<std::uint32_t>(limit) + 1) + 3) / 4 * 4; }
+
+// The table keeps the layout of the file: fields aligned, runs of fields back
+// to back, and no two fields overlapping.
+TEST(LanguageProfile, TablesKeepTheFileLayout) {
+    for (Language language : {Language::English, Language::German}) {
+        const auto& places = ProfileFor(language).places;
+        for (const SlotPlace& place : places) {
+            EXPECT_EQ(place.offset % 4, 0u);
+            EXPECT_GE(place.limit, 3);
+            EXPECT_LE(place.limit, 28);
+        }
+        const int fileOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 18, 20};
+        for (int i = 0; i + 1 < 20; ++i) {
+            const SlotPlace& here = places[fileOrder[i] - 1];
+            const SlotPlace& next = places[fileOrder[i + 1] - 1];
+            EXPECT_LE(here.offset + 2u * (here.limit + 1), next.offset) << "slot " << fileOrder[i];
+        }
+        for (int slot = 4; slot < 17; ++slot)
+            EXPECT_EQ(places[slot - 1].offset + Span(places[slot - 1].limit), places[slot].offset) << slot;
+        EXPECT_EQ(places[16].offset + Span(places[16].limit), places[18].offset);  // 17 -> 19
+        EXPECT_EQ(places[17].offset + Span(places[17].limit), places[19].offset);  // 18 -> 20
+        EXPECT_EQ(places[1].offset, places[0].offset + 12);
+    }
+    EXPECT_EQ(ProfileFor(Language::English).places[17].offset, 16904u);
+    EXPECT_EQ(ProfileFor(Language::English).places[18].offset, 16664u);
+    EXPECT_EQ(ProfileFor(Language::German).places[17].offset, 24728u);
+    EXPECT_EQ(ProfileFor(Language::German).places[18].limit, 28);
+    EXPECT_EQ(ProfileFor(Language::German).places[19].offset, 24776u);
+}
+
+TEST(LanguageProfile, SelectingAndLookingUp) {
+    ActiveProfile active = nullptr;
+    EXPECT_FALSE(LookupSlot(active, 1));
+
+    const auto english = SelectProfile(active, Language::English);
+    EXPECT_EQ(english[0], 3);
+    EXPECT_EQ(english[2], 10);
+    SelectProfile(active, Language::German);
+    EXPECT_EQ(LookupSlot(active, 3)->limit, 20);
+    EXPECT_EQ(SelectProfile(active, Language::English), english);
+    EXPECT_EQ(active, &ProfileFor(Language::English));
+    EXPECT_EQ(LookupSlot(active, 20)->offset, 16936u);
+    EXPECT_FALSE(LookupSlot(active, 0));
+    EXPECT_FALSE(LookupSlot(active, 21));
+    EXPECT_STREQ(MenuSlots()[18].group, "Game Menu: ");
+}
+
+TEST(MenuString, ReadsStoredUnits) {
+    const std::pair<Bytes, std::string> cases[] = {
+        {{0x41, 0, 0x42, 0, 0, 0}, "AB"},
+        {{0xC4, 0, 0, 0}, "\xC4"},
+        {{0xAC, 0x20, 0x41, 0, 0, 0}, "A"},   // a unit above 255 is dropped
+        {{0, 0, 0x41, 0}, ""},
+        {{0xFF, 0, 0x01, 0, 0x00, 0x01, 0, 0}, "\xFF\x01"},
+    };
+    TempDir dir;
+    for (const auto& [stored, text] : cases) {
+        Bytes bytes = Pattern(10, 1);
+        bytes.insert(bytes.end(), stored.begin(), stored.end());
+        WriteAll(dir / "menu", bytes);
+        fileio::File file = fileio::File::Open(dir / "menu", fileio::OpenMode::Read);
+        EXPECT_EQ(ReadMenuString(file, 10), text);
+    }
+}
+
+// A string longer than one read, and one that the file cuts off.
+TEST(MenuString, ReadsAcrossChunksAndFailsWithoutTerminator) {
+    TempDir dir;
+    const std::u16string longText(100, u'x');
+    WriteAll(dir / "menu", Utf16Field(longText));
+    fileio::File file = fileio::File::Open(dir / "menu", fileio::OpenMode::Read);
+    EXPECT_EQ(ReadMenuString(file, 0), std::string(100, 'x'));
+    EXPECT_EQ(ReadMenuString(file, 200), "");
+    for (std::uint32_t offset : {201u, 202u, 5000u}) {
+        try {
+            ReadMenuString(file, offset);
+            ADD_FAILURE() << offset;
+        } catch (const fileio::FileError& error) {
+            EXPECT_EQ(error.kind(), fileio::ErrorKind::Read);
+            EXPECT_NE(std::string(error.what()).find("ends before the text does"), std::string::npos);
+        }
+    }
+    WriteAll(dir / "odd", {0x41, 0, 0x42});
+    fileio::File odd = fileio::File::Open(dir / "odd", fileio::OpenMode::Read);
+    EXPECT_THROW(ReadMenuString(odd, 0), fileio::FileError);
+}
+
+TEST(MenuString, WritesPaddedFieldWithoutTerminator) {
+    struct Case {
+        std::string text;
+        int limit;
+        Bytes field;
+    };
+    const Case cases[] = {
+        {"AB", 3, {0x41, 0, 0x42, 0, 0x20, 0}},
+        {"", 5, {0x20, 0, 0x20, 0, 0x20, 0, 0x20, 0, 0x20, 0}},
+        {"abc", 3, {0x61, 0, 0x62, 0, 0x63, 0}},
+        {"\xE9\xFF", 2, {0xE9, 0, 0xFF, 0}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const Bytes original = Pattern(40, 9);
+        WriteAll(dir / "menu", original);
+        WriteMenuString(dir / "menu", 8, c.text, c.limit);
+        Bytes expected = original;
+        Put(expected, 8, c.field);
+        EXPECT_EQ(ReadAll(dir / "menu"), expected) << c.text;
+    }
+}
+
+TEST(MenuString, WritingPastTheEndGrowsTheFileToTheFieldsEnd) {
+    TempDir dir;
+    WriteAll(dir / "menu", {1, 2, 3, 4});
+    WriteMenuString(dir / "menu", 10, "A", 2);
+    const Bytes grown = ReadAll(dir / "menu");
+    ASSERT_EQ(grown.size(), 14u);
+    EXPECT_EQ(Slice(grown, 0, 4), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(Slice(grown, 10, 4), (Bytes{0x41, 0, 0x20, 0}));
+    EXPECT_THROW(WriteMenuString(dir / "missing", 0, "A", 1), fileio::FileError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+std::array<std::string, 20> LoadAll(const std::filesystem::path& path, const LanguageProfile& profile,
+                                    std::vector<int>* order = nullptr) {
+    std::array<std::string, 20> texts;
+    LoadMenuFile(path, profile, [&](int slot, const std::string& text) {
+        texts[slot - 1] = text;
+        if (order) order->push_back(slot);
+    });
+    return texts;
+}
+
+std::array<int, 20> LimitsOf(const LanguageProfile& profile) {
+    std::array<int, 20> limits{};
+    for (int n = 0; n < 20; ++n) limits[n] = profile.places[n].limit;
+    return limits;
+}
+
+class MenuFileEdition : public ::testing::TestWithParam<Language> {};
+
+// Strings of exactly their limits load whole, and patch back byte for byte.
+TEST_P(MenuFileEdition, FullFileLoadsAndPatchesBackUnchanged) {
+    const LanguageProfile& profile = ProfileFor(GetParam());
+    const MenuFixture fixture = FullMenuFile(profile);
+    TempDir dir;
+    WriteAll(dir / "topmenu_plugin.rco", fixture.bytes);
+    std::vector<int> order;
+    const auto texts = LoadAll(dir / "topmenu_plugin.rco", profile, &order);
+    EXPECT_EQ(texts, fixture.texts);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    PatchMenuFile(dir / "topmenu_plugin.rco", profile, texts, LimitsOf(profile));
+    EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), fixture.bytes);
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// Edited texts land at this edition's offsets, padded, and nothing else moves.
+TEST_P(MenuFileEdition, PatchPadsEachFieldAndTouchesNothingElse) {
+    const LanguageProfile& profile = ProfileFor(GetParam());
+    const Bytes original = Pattern(MenuFileSize, 11);
+    TempDir dir;
+    WriteAll(dir / "topmenu_plugin.rco", original);
+    std::array<std::string, 20> texts;
+    for (int n = 0; n < 20; ++n) texts[n] = std::string(static_cast<std::size_t>(n % 3), static_cast<char>('a' + n));
+    PatchMenuFile(dir / "topmenu_plugin.rco", profile, texts, LimitsOf(profile));
+
+    Bytes expected = original;
+    for (int n = 0; n < 20; ++n) {
+        Bytes field;
+        const std::string padded = texts[n] + std::string(profile.places[n].limit - texts[n].size(), ' ');
+        for (char c : padded) field.insert(field.end(), {static_cast<unsigned char>(c), 0});
+        Put(expected, profile.places[n].offset, field);
+    }
+    EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, MenuFileEdition, ::testing::Values(Language::English, Language::German),
+                         [](const auto& info) { return info.param == Language::English ? "English" : "German"; });
+
+TEST(MenuFile, LoadStopsAtTheFirstSlotTheFileCutsOff) {
+    const LanguageProfile& profile = ProfileFor(Language::English);
+    const MenuFixture fixture = FullMenuFile(profile);
+    TempDir dir;
+    struct Case {
+        std::size_t size;
+        int delivered;
+    };
+    // Before slot 1; inside slot 3's string; before slot 18, which lies after 19.
+    const Case cases[] = {{14000, 0}, {profile.places[2].offset + 6, 2}, {16900, 17}};
+    for (const Case& c : cases) {
+        WriteAll(dir / "short.rco", Slice(fixture.bytes, 0, c.size));
+        std::vector<int> order;
+        EXPECT_THROW(LoadAll(dir / "short.rco", profile, &order), fileio::FileError) << c.size;
+        EXPECT_EQ(static_cast<int>(order.size()), c.delivered) << c.size;
+        EXPECT_EQ(fileio::OpenFileCount(), 0);
+    }
+    EXPECT_THROW(LoadAll(dir / "absent.rco", profile), fileio::FileError);
+}
+
+// Too short to load, the file is patched all the same and grows to the end
+// of the last field written; its own bytes stay.
+TEST(MenuFile, PatchOfAShortFileGrowsIt) {
+    const LanguageProfile& profile = ProfileFor(Language::German);
+    TempDir dir;
+    const Bytes original = Pattern(100, 12);
+    WriteAll(dir / "short.rco", original);
+    PatchMenuFile(dir / "short.rco", profile, {}, LimitsOf(profile));
+    const Bytes patched = ReadAll(dir / "short.rco");
+    EXPECT_EQ(patched.size(), 24776u + 2 * 15);
+    EXPECT_EQ(Slice(patched, 0, 100), original);
+    EXPECT_EQ(Slice(patched, 21980, 6), (Bytes{0x20, 0, 0x20, 0, 0x20, 0}));
+}
+
+// A text longer than its field would overwrite the next string: nothing at
+// all is written, and the error names every such slot.
+TEST(MenuFile, TooLongTextsWriteNothing) {
+    const LanguageProfile& german = ProfileFor(Language::German);
+    const MenuFixture fixture = FullMenuFile(german);
+    TempDir dir;
+    WriteAll(dir / "topmenu_plugin.rco", fixture.bytes);
+    std::array<std::string, 20> texts = fixture.texts;
+    texts[3] = std::string(14, 'x');   // limit 13
+    texts[19] = std::string(20, 'y');  // limit 15
+    try {
+        FaultPlan plan;
+        PatchMenuFile(dir / "topmenu_plugin.rco", german, texts, LimitsOf(german));
+        ADD_FAILURE() << "no error";
+    } catch (const TextTooLongError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Nothing was written: these texts are longer than their place in the file:\n"
+                     "Main Menu 1 (slot 4): 14 characters, limit 13\n"
+                     "Game Menu 2 (slot 20): 20 characters, limit 15");
+    }
+    EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), fixture.bytes);
+
+    // Texts loaded under German that fit, then patched under English, are
+    // checked against the English limits.
+    const auto english = LimitsOf(ProfileFor(Language::English));
+    EXPECT_THROW(PatchMenuFile(dir / "topmenu_plugin.rco", ProfileFor(Language::English), fixture.texts, english),
+                 TextTooLongError);
+    EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), fixture.bytes);
+
+    // A limit wider than the field is refused the same way.
+    auto wide = LimitsOf(german);
+    wide[0] = 4;
+    EXPECT_THROW(PatchMenuFile(dir / "topmenu_plugin.rco", german, {}, wide), std::invalid_argument);
+    EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), fixture.bytes);
+}
+
+TEST(MenuFile, HeldFileIsRefusedAndLeftAsItWas) {
+    const LanguageProfile& profile = ProfileFor(Language::English);
+    const MenuFixture fixture = FullMenuFile(profile);
+    TempDir dir;
+    WriteAll(dir / "topmenu_plugin.rco", fixture.bytes);
+    fileio::File holder = fileio::File::Open(dir / "topmenu_plugin.rco", fileio::OpenMode::Read);
+    EXPECT_THROW(LoadAll(dir / "topmenu_plugin.rco", profile), fileio::FileError);
+    EXPECT_THROW(PatchMenuFile(dir / "topmenu_plugin.rco", profile, {}, LimitsOf(profile)), fileio::FileError);
+    holder.Close();
+    EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), fixture.bytes);
+}
+
+}  // namespace

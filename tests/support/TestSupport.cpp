@@ -1,0 +1,128 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    static unsigned counter = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        root_ = base / ("quirnel-test-" + std::to_string(std::rand()) + "-" + std::to_string(++counter));
+        if (std::filesystem::create_directory(root_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+Bytes ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("test cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("test cannot write " + path.string());
+}
+
+Bytes Pattern(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    std::uint32_t state = 2463534242u ^ (seed * 0x9E3779B9u);
+    for (auto& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    return bytes;
+}
+
+Bytes Utf16Field(const std::u16string& text) {
+    Bytes bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
+void Put(Bytes& bytes, std::size_t offset, const Bytes& part) {
+    if (bytes.size() < offset + part.size()) bytes.resize(offset + part.size());
+    std::copy(part.begin(), part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t size) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+}
+
+MenuFixture FullMenuFile(const menutext::LanguageProfile& profile) {
+    MenuFixture fixture{Pattern(MenuFileSize, 7), {}};
+    unsigned value = 1;
+    for (int n = 0; n < menutext::SlotCount; ++n) {
+        std::u16string units;
+        std::string text;
+        for (int i = 0; i < profile.places[n].limit; ++i) {
+            units.push_back(static_cast<char16_t>(value));
+            text.push_back(static_cast<char>(value));
+            value = value % 255 + 1;
+        }
+        Put(fixture.bytes, profile.places[n].offset, Utf16Field(units));
+        fixture.texts[n] = text;
+    }
+    return fixture;
+}
+
+FaultPlan::FaultPlan(std::size_t failAt, fileio::Fault fault) {
+    fileio::SetFaultHook([this, failAt, fault](const fileio::OperationInfo& info) {
+        Step step{info.operation, info.path, info.offset, {}, info.size};
+        if (info.data != nullptr) {
+            const auto* data = static_cast<const unsigned char*>(info.data);
+            step.data.assign(data, data + info.size);
+        }
+        steps_.push_back(std::move(step));
+        return steps_.size() == failAt ? fault : fileio::Fault::None;
+    });
+}
+
+FaultPlan::~FaultPlan() {
+    fileio::SetFaultHook(nullptr);
+}
+
+Folder Snapshot(const std::filesystem::path& folder) {
+    Folder files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadAll(entry.path());
+    return files;
+}
+
+Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault) {
+    for (std::size_t i = 0; i < steps.size() && (failAt == 0 || i < failAt); ++i) {
+        const FaultPlan::Step& step = steps[i];
+        const bool failing = i + 1 == failAt;
+        const std::string name = step.path.filename().string();
+        if (step.operation == fileio::Operation::Create && !failing) folder[name].clear();
+        if (step.operation == fileio::Operation::Write) {
+            Bytes data = step.data;
+            if (failing) {
+                if (fault == fileio::Fault::Fail) break;
+                data.resize(data.empty() ? 0 : data.size() - 1);
+            }
+            Bytes& file = folder[name];
+            if (file.size() < step.offset) file.resize(step.offset, 0);
+            Put(file, step.offset, data);
+        }
+        if (failing) break;
+    }
+    return folder;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,80 @@
+// Fixtures and the fault-injection harness shared by the core's tests. Every
+// fixture is built here from synthetic bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fileio/File.h"
+#include "menutext/LanguageProfile.h"
+
+namespace testsupport {
+
+using Bytes = std::vector<unsigned char>;
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return root_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return root_ / name; }
+
+private:
+    std::filesystem::path root_;
+};
+
+Bytes ReadAll(const std::filesystem::path& path);
+void WriteAll(const std::filesystem::path& path, const Bytes& bytes);
+// Deterministic bytes that differ from position to position and from seed to seed.
+Bytes Pattern(std::size_t size, unsigned seed);
+// The text as stored in the menu file: UTF-16LE units and a 0 unit.
+Bytes Utf16Field(const std::u16string& text);
+void Put(Bytes& bytes, std::size_t offset, const Bytes& part);
+Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t size);
+
+// A synthetic topmenu_plugin.rco: pattern bytes, with at each slot of the
+// profile a string of exactly its limit in characters, all units 1 to 255.
+struct MenuFixture {
+    Bytes bytes;
+    std::array<std::string, 20> texts;  // the strings as the program holds them
+};
+inline constexpr std::size_t MenuFileSize = 25000;
+MenuFixture FullMenuFile(const menutext::LanguageProfile& profile);
+
+// Everything the file layer was asked to do, in order; optionally one
+// operation, counted from 1, fails or falls short.
+class FaultPlan {
+public:
+    struct Step {
+        fileio::Operation operation;
+        std::filesystem::path path;
+        std::uint64_t offset;
+        Bytes data;        // writes only
+        std::size_t size;
+    };
+    explicit FaultPlan(std::size_t failAt = 0, fileio::Fault fault = fileio::Fault::Fail);
+    ~FaultPlan();
+    FaultPlan(const FaultPlan&) = delete;
+    FaultPlan& operator=(const FaultPlan&) = delete;
+    const std::vector<Step>& steps() const { return steps_; }
+
+private:
+    std::vector<Step> steps_;
+};
+
+// The files of a folder, by name. Replay applies the creates and writes of
+// steps to it, up to and including step failAt (all when 0), the failing step
+// as the fault leaves it: what the disk must show afterwards.
+using Folder = std::map<std::string, Bytes>;
+Folder Snapshot(const std::filesystem::path& folder);
+Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault);
+
+}  // namespace testsupport
