@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the Debian package in the given build folder, unpacks it into a
+# scratch root, and checks that each file sits where the desktop looks for it
+# and that the dependencies were computed from the binary.
+set -euo pipefail
+build=$1
+cd "$build"
+cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+package=$(ls -t quirnel_*.deb | head -n 1)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$package" "$root"
+
+status=0
+for file in usr/bin/quirnel \
+            usr/share/applications/quirnel.desktop \
+            usr/share/metainfo/org.example.Quirnel.metainfo.xml \
+            usr/share/icons/hicolor/scalable/apps/quirnel.svg \
+            usr/share/icons/hicolor/48x48/apps/quirnel.png \
+            usr/share/icons/hicolor/256x256/apps/quirnel.png; do
+  [ -f "$root/$file" ] || { echo "missing from $package: /$file"; status=1; }
+done
+[ -x "$root/usr/bin/quirnel" ] || { echo "/usr/bin/quirnel is not executable"; status=1; }
+depends=$(dpkg-deb -f "$package" Depends)
+grep -q 'libqt6widgets6' <<<"$depends" || { echo "Depends lacks Qt Widgets: $depends"; status=1; }
+grep -q 'libc6' <<<"$depends" || { echo "Depends lacks libc6: $depends"; status=1; }
+[ "$(dpkg-deb -f "$package" Version)" = "0.2" ] || { echo "wrong version"; status=1; }
+unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
+[ -z "$unexpected" ] || { echo "files outside /usr/bin and /usr/share: $unexpected"; status=1; }
+[ $status -eq 0 ] && echo "$package: $(cd "$root" && find . -type f | wc -l) files; Depends: $depends"
+exit $status
