@@ -23,13 +23,16 @@ struct Action {
     std::function<void(const std::filesystem::path& dir, Outcome& outcome)> run;
 };
 
-Outcome RunAction(const Action& action, const std::filesystem::path& dir) {
+// Runs the action under plan, which learns from outcome how far it has got.
+Outcome RunAction(const Action& action, const std::filesystem::path& dir, FaultPlan& plan) {
     Outcome outcome;
+    plan.progress = [&outcome] { return outcome.lines.size(); };
     try {
         action.run(dir, outcome);
     } catch (const fileio::FileError&) {
         outcome.failed = true;
     }
+    plan.progress = nullptr;
     return outcome;
 }
 
@@ -99,7 +102,7 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
         TempDir dir;
         action.setUp(dir.path());
         FaultPlan plan;
-        clean = RunAction(action, dir.path());
+        clean = RunAction(action, dir.path(), plan);
         cleanSteps = plan.steps();
         cleanResult = Snapshot(dir.path());
     }
@@ -117,7 +120,7 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
             action.setUp(dir.path());
             const Folder before = Snapshot(dir.path());
             FaultPlan plan(at, fault);
-            const Outcome outcome = RunAction(action, dir.path());
+            const Outcome outcome = RunAction(action, dir.path(), plan);
 
             EXPECT_EQ(fileio::OpenFileCount(), 0);
             if (!outcome.failed) {
@@ -130,8 +133,9 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
             }
             EXPECT_EQ(plan.steps().size(), at) << "operations after the fault";
             EXPECT_EQ(Snapshot(dir.path()), Replay(before, plan.steps(), at, fault));
-            ASSERT_LE(outcome.lines.size(), clean.lines.size());
-            EXPECT_TRUE(std::equal(outcome.lines.begin(), outcome.lines.end(), clean.lines.begin()));
+            // Exactly what a clean run had reported when it came to this operation.
+            const auto reported = clean.lines.begin() + static_cast<std::ptrdiff_t>(cleanSteps[at - 1].progress);
+            EXPECT_EQ(outcome.lines, std::vector<std::string>(clean.lines.begin(), reported));
         }
     }
 }
@@ -151,7 +155,7 @@ TEST(FileOperations, EachActionDoesOnlyWhatItNeeds) {
         TempDir dir;
         action.setUp(dir.path());
         FaultPlan plan;
-        RunAction(action, dir.path());
+        RunAction(action, dir.path(), plan);
         steps.push_back(plan.steps());
     }
     EXPECT_EQ(count(steps[0], Operation::Open), 1);

@@ -83,7 +83,7 @@ MenuFixture FullMenuFile(const menutext::LanguageProfile& profile) {
 
 FaultPlan::FaultPlan(std::size_t failAt, fileio::Fault fault) {
     fileio::SetFaultHook([this, failAt, fault](const fileio::OperationInfo& info) {
-        Step step{info.operation, info.path, info.offset, {}, info.size};
+        Step step{info.operation, info.path, info.offset, {}, info.size, progress ? progress() : 0};
         if (info.data != nullptr) {
             const auto* data = static_cast<const unsigned char*>(info.data);
             step.data.assign(data, data + info.size);

@@ -59,12 +59,15 @@ public:
         std::uint64_t offset;
         Bytes data;        // writes only
         std::size_t size;
+        std::size_t progress;  // what progress() said just before the step
     };
     explicit FaultPlan(std::size_t failAt = 0, fileio::Fault fault = fileio::Fault::Fail);
     ~FaultPlan();
     FaultPlan(const FaultPlan&) = delete;
     FaultPlan& operator=(const FaultPlan&) = delete;
     const std::vector<Step>& steps() const { return steps_; }
+    // Optional: how far the action has got (lines logged, slots delivered).
+    std::function<std::size_t()> progress;
 
 private:
     std::vector<Step> steps_;
