@@ -21,6 +21,7 @@ int Close(Handle handle);
 bool IsRegularFile(const std::filesystem::path& path);
 std::string ErrorText(int code);
 std::filesystem::path DirectoryPart(const std::filesystem::path& path);
+std::string DisplayPath(const std::filesystem::path& path);
 }  // namespace os
 }  // namespace fileio
 
@@ -182,10 +183,7 @@ bool FileExists(const std::filesystem::path& path) { return os::IsRegularFile(pa
 
 std::filesystem::path DirectoryPart(const std::filesystem::path& path) { return os::DirectoryPart(path); }
 
-std::string DisplayPath(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+std::string DisplayPath(const std::filesystem::path& path) { return os::DisplayPath(path); }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
