@@ -36,7 +36,9 @@ TEST(File, OpeningNeverCreatesNorTruncates) {
         EXPECT_EQ(error.kind(), ErrorKind::Open);
         EXPECT_EQ(error.path(), dir / "missing");
         EXPECT_NE(std::string(error.what()).find("missing\""), std::string::npos) << error.what();
+#ifndef _WIN32
         EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos) << error.what();
+#endif
         EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     }
 }
@@ -97,8 +99,8 @@ TEST(File, ExclusiveUse) {
         const FileError error = Caught([&] { File::Create(dir / "held"); });
         EXPECT_EQ(error.kind(), ErrorKind::Create);
         EXPECT_NE(std::string(error.what()).find("in use by another program"), std::string::npos);
+        holder.Close();  // on Windows the holder keeps even this test from reading
         EXPECT_EQ(ReadAll(dir / "held"), original);
-        holder.Close();
         File::Open(dir / "held", holdMode).Close();
     }
     EXPECT_EQ(fileio::OpenFileCount(), 0);

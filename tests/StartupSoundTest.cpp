@@ -31,7 +31,7 @@ TEST_F(Extraction, CopiesTheFirstSoundBesideTheFile) {
     EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(original, SoundStart, SoundLength));
     EXPECT_EQ(ReadAll(opening), original);
     const std::vector<std::string> once = {"Opening File: " + Shown(opening), "Extracting File: ColdBoot.vag",
-                                           "ColdBoot.vag has been extracted to " + Shown(dir.path()) + "/"};
+                                           "ColdBoot.vag has been extracted to " + Shown(dir.path() / "")};
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(lines, twice);

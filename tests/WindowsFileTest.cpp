@@ -1,0 +1,357 @@
+// What only Windows does: share modes, where another program's handle and
+// ours exclude each other; wide paths, which a narrow string would pass
+// through the ANSI code page; drive letters and both separators; and 64-bit
+// positions in a sparse file.
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winioctl.h>
+
+#include "fileio/File.h"
+#include "menutext/MenuFile.h"
+#include "startsound/StartupSound.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+using fileio::File;
+using fileio::FileError;
+using fileio::OpenMode;
+using std::filesystem::path;
+
+namespace {
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle of another program, opened straight through the system.
+class OtherHandle {
+public:
+    OtherHandle(const path& file, DWORD access, DWORD share)
+        : handle_(CreateFileW(file.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
+          error_(handle_ == INVALID_HANDLE_VALUE ? GetLastError() : 0) {}
+    ~OtherHandle() { Close(); }
+    OtherHandle(const OtherHandle&) = delete;
+    OtherHandle& operator=(const OtherHandle&) = delete;
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    DWORD error() const { return error_; }
+    void Close() {
+        if (IsOpen()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+    DWORD error_;
+};
+
+// The path as UTF-8, converted by the system rather than by the file layer.
+std::string SystemUtf8(const path& file) {
+    const std::wstring& text = file.native();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
+                        nullptr);
+    return result;
+}
+
+template <typename Action>
+FileError Caught(Action action) {
+    try {
+        action();
+    } catch (const FileError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no FileError thrown";
+    return FileError(fileio::ErrorKind::Open, "", "");
+}
+
+bool SaysInUse(const FileError& error) {
+    return std::string(error.what()).find("in use by another program") != std::string::npos;
+}
+
+// Another program's handle, however generous its own share mode, refuses
+// every open and the create, and the file keeps its bytes.
+TEST(WindowsSharing, AnotherProgramsHandleRefusesEveryOpenAndTheCreate) {
+    struct Holder {
+        const char* name;
+        DWORD access;
+        DWORD share;
+    };
+    const Holder holders[] = {
+        {"reader sharing nothing", GENERIC_READ, 0},
+        {"reader sharing everything", GENERIC_READ, ShareAll},
+        {"writer sharing reads", GENERIC_WRITE, FILE_SHARE_READ},
+    };
+    TempDir dir;
+    const Bytes original = Pattern(300, 1);
+    WriteAll(dir / "held", original);
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        OtherHandle other(dir / "held", holder.access, holder.share);
+        ASSERT_TRUE(other.IsOpen()) << other.error();
+        for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
+            const FileError error = Caught([&] { File::Open(dir / "held", mode); });
+            EXPECT_EQ(error.kind(), fileio::ErrorKind::Open);
+            EXPECT_TRUE(SaysInUse(error)) << error.what();
+        }
+        const FileError error = Caught([&] { File::Create(dir / "held"); });
+        EXPECT_EQ(error.kind(), fileio::ErrorKind::Create);
+        EXPECT_TRUE(SaysInUse(error)) << error.what();
+        other.Close();
+        EXPECT_EQ(ReadAll(dir / "held"), original);
+        File::Open(dir / "held", OpenMode::ReadWrite).Close();
+    }
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// While the program holds a file, no other program can read, write or
+// delete it; afterwards all of them can.
+TEST(WindowsSharing, HeldFileIsClosedToOtherPrograms) {
+    TempDir dir;
+    WriteAll(dir / "held", Pattern(50, 2));
+    const std::function<File()> holds[] = {
+        [&] { return File::Open(dir / "held", OpenMode::Read); },
+        [&] { return File::Open(dir / "held", OpenMode::Write); },
+        [&] { return File::Open(dir / "held", OpenMode::ReadWrite); },
+        [&] { return File::Create(dir / "held"); },
+    };
+    for (const auto& hold : holds) {
+        File file = hold();
+        for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+            OtherHandle other(dir / "held", access, ShareAll);
+            EXPECT_FALSE(other.IsOpen());
+            EXPECT_EQ(other.error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        }
+        EXPECT_FALSE(DeleteFileW((dir / "held").c_str()));
+        file.Close();
+        EXPECT_TRUE(OtherHandle(dir / "held", GENERIC_READ | GENERIC_WRITE, 0).IsOpen());
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "held"));
+}
+
+// Names that differ only in case are one name on Windows: "coldboot.VAG" as the
+// opening file is the file the extraction would create, and is left alone.
+TEST(WindowsSharing, ExtractionCannotReplaceItsOwnInputUnderAnotherCase) {
+    TempDir dir;
+    const Bytes original = Pattern(startsound::OpeningFileSize, 3);
+    WriteAll(dir / "coldboot.VAG", original);
+    std::vector<std::string> lines;
+    const startsound::Log log = [&](const std::string& line) { lines.push_back(line); };
+    const FileError error = Caught([&] { startsound::ExtractStartupSound(dir / "coldboot.VAG", log); });
+    EXPECT_EQ(error.kind(), fileio::ErrorKind::Create);
+    EXPECT_TRUE(SaysInUse(error)) << error.what();
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(ReadAll(dir / "coldboot.VAG"), original);
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// The system's own text, without the period and line end it comes with.
+TEST(WindowsErrors, SystemTextsEndWithoutPeriod) {
+    TempDir dir;
+    for (const path& missing : {dir / "missing", dir / "no folder" / "file"}) {
+        const std::string text = Caught([&] { File::Open(missing, OpenMode::Read); }).what();
+        const std::string prefix = "Cannot open \"" + SystemUtf8(missing) + "\" for reading: ";
+        ASSERT_EQ(text.substr(0, prefix.size()), prefix);
+        const std::string reason = text.substr(prefix.size());
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(reason.find("system error"), std::string::npos) << reason;
+        EXPECT_EQ(std::string(".\r\n ").find(reason.back()), std::string::npos) << reason;
+    }
+}
+
+struct WidePaths : ::testing::Test {
+    TempDir dir;
+    // Outside every ANSI code page at once: Latin and Japanese.
+    path folder = dir / path(u8"Quirnel é 日本");
+    std::vector<std::string> lines;
+    startsound::Log log = [this](const std::string& line) { lines.push_back(line); };
+
+    void SetUp() override { std::filesystem::create_directory(folder); }
+    void TearDown() override {
+        EXPECT_EQ(fileio::OpenFileCount(), 0);
+        // Nothing went to a folder of a name mangled on its way.
+        std::vector<path> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) entries.push_back(entry.path());
+        EXPECT_EQ(entries, std::vector<path>{folder});
+    }
+};
+
+TEST_F(WidePaths, MenuFileLoadsAndPatches) {
+    using namespace menutext;
+    const LanguageProfile& profile = ProfileFor(Language::German);
+    const MenuFixture fixture = FullMenuFile(profile);
+    const path menu = folder / "topmenu_plugin.rco";
+    WriteAll(menu, fixture.bytes);
+    std::array<std::string, 20> loaded;
+    LoadMenuFile(menu, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
+    EXPECT_EQ(loaded, fixture.texts);
+
+    std::array<std::string, 20> edited;
+    std::array<int, 20> limits{};
+    for (int n = 0; n < 20; ++n) {
+        edited[n] = std::string(1, static_cast<char>('a' + n));
+        limits[n] = profile.places[n].limit;
+    }
+    PatchMenuFile(menu, profile, edited, limits);
+    LoadMenuFile(menu, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
+    for (int n = 0; n < 20; ++n)
+        EXPECT_EQ(loaded[n], edited[n] + std::string(static_cast<std::size_t>(limits[n] - 1), ' ')) << n + 1;
+    EXPECT_EQ(ReadAll(menu).size(), fixture.bytes.size());
+}
+
+// The sound goes out to ColdBoot.vag beside the file and back in from a VAG
+// file with a wide name of its own; every path in the log is UTF-8.
+TEST_F(WidePaths, SoundExtractsAndInserts) {
+    using namespace startsound;
+    const path opening = folder / "opening_plugin.rco";
+    const path vag = folder / path(u8"Töne 日本.vag");
+    const Bytes original = Pattern(OpeningFileSize, 4);
+    WriteAll(opening, original);
+    const std::string shownFolder = SystemUtf8(folder);
+    ASSERT_NE(shownFolder.find("Quirnel \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos);
+
+    EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::Extracted);
+    EXPECT_EQ(ReadAll(folder / "ColdBoot.vag"), Slice(original, SoundStart, SoundLength));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + shownFolder + "\\opening_plugin.rco",
+                                               "Extracting File: ColdBoot.vag",
+                                               "ColdBoot.vag has been extracted to " + shownFolder + "\\"}));
+
+    lines.clear();
+    const Bytes sound = Pattern(SoundLength - 16, 5);
+    WriteAll(vag, sound);
+    InsertStartupSound(opening, vag, log);
+    const std::string shownVag = shownFolder + "\\T\xC3\xB6ne \xE6\x97\xA5\xE6\x9C\xAC.vag";
+    EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + shownFolder + "\\opening_plugin.rco",
+                                               "Checking Filesize of " + shownVag,
+                                               shownVag + " is <= the original\r\nPadding begins...",
+                                               "Padding done! Added 16 Byte", "Inserting into opening_plugin.rco...",
+                                               "Patching the fileheader now...", "All done!"}));
+    Bytes filled = sound;
+    filled.resize(SoundLength, 0);
+    EXPECT_EQ(ReadAll(vag), filled);
+    EXPECT_EQ(Slice(ReadAll(opening), SecondSoundStart + SoundNameOffset + 16, 100),
+              Slice(filled, SoundNameOffset + 16, 100));
+}
+
+// Error messages name a wide path in UTF-8 too, and a name that no UTF-8 can
+// hold (an unpaired surrogate) still gives a message.
+TEST_F(WidePaths, ErrorMessagesShowThePath) {
+    const path missing = folder / path(u"Töne.vag");
+    const std::string text = Caught([&] { File::Open(missing, OpenMode::ReadWrite); }).what();
+    EXPECT_EQ(text.rfind("Cannot open \"" + SystemUtf8(folder) + "\\T\xC3\xB6ne.vag\" for reading and writing: ", 0),
+              0u)
+        << text;
+
+    const path unpaired = folder / path(std::wstring{L'a', wchar_t{0xD800}, L'b'});
+    EXPECT_EQ(fileio::DisplayPath(unpaired), SystemUtf8(folder) + "\\a\xEF\xBF\xBD" "b");
+    EXPECT_THROW(File::Open(unpaired, OpenMode::Read), FileError);
+}
+
+TEST(WindowsDirectoryPart, DrivesAndBothSeparators) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"C:\\dir\\file", L"C:\\dir\\"},
+        {L"C:/dir/file", L"C:/dir/"},
+        {L"C:\\dir/sub\\file", L"C:\\dir/sub\\"},
+        {L"C:\\file", L"C:\\"},
+        {L"C:file", L"C:"},
+        {L"file", L""},
+        {L"\\\\server\\share\\file", L"\\\\server\\share\\"},
+        {L"C:\\dir\\file:stream", L"C:\\dir\\"},
+        {L"file:stream", L""},
+    };
+    for (const auto& [file, directory] : cases)
+        EXPECT_EQ(fileio::DirectoryPart(file).native(), directory) << fileio::DisplayPath(file);
+}
+
+// Restores the working folder, which the drive-relative and bare names below
+// are resolved against.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const path& folder) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_, ignored);
+    }
+
+private:
+    path saved_;
+};
+
+// However the opening file is named, ColdBoot.vag lands in its folder, and
+// the last log line shows the directory part as it was written.
+TEST(WindowsDirectoryPart, ExtractionWritesBesideTheFileAndLogsItsFolder) {
+    using namespace startsound;
+    TempDir dir;
+    const Bytes original = Pattern(OpeningFileSize, 6);
+    WriteAll(dir / "opening_plugin.rco", original);
+    const path drive = dir.path().root_name();
+    ASSERT_EQ(drive.native().size(), 2u) << fileio::DisplayPath(dir.path());
+
+    struct Case {
+        path opening;
+        std::string shownFolder;
+    };
+    const Case cases[] = {
+        {dir / "opening_plugin.rco", SystemUtf8(dir.path()) + "\\"},
+        {path(dir.path().generic_wstring() + L"/opening_plugin.rco"), SystemUtf8(dir.path().generic_wstring()) + "/"},
+        {path(drive.native() + L"opening_plugin.rco"), SystemUtf8(drive)},
+        {path("opening_plugin.rco"), ""},
+    };
+    {
+        WorkingFolder inside(dir.path());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fileio::DisplayPath(c.opening));
+            std::filesystem::remove(dir / "ColdBoot.vag");
+            std::vector<std::string> lines;
+            EXPECT_EQ(ExtractStartupSound(c.opening, [&](const std::string& line) { lines.push_back(line); }),
+                      ExtractOutcome::Extracted);
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_EQ(lines[2], "ColdBoot.vag has been extracted to " + c.shownFolder);
+            EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(original, SoundStart, SoundLength));
+        }
+    }
+    EXPECT_EQ(Snapshot(dir.path()).size(), 2u);
+}
+
+// A file marked sparse grows past 4 GiB without using the disk, on NTFS as
+// under Wine.
+void MakeSparse(const path& file, std::uint64_t size) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD returned = 0;
+    EXPECT_TRUE(DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr));
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle));
+    CloseHandle(handle);
+}
+
+// Positions and sizes past 4 GiB are used whole; cut to 32 bits they would
+// land near the start of the file.
+TEST(WindowsLargeFile, SeeksReadsWritesAndSizesPastFourGiB) {
+    TempDir dir;
+    const std::uint64_t fourGiB = std::uint64_t{1} << 32;
+    MakeSparse(dir / "large", fourGiB + 8);
+    File file = File::Open(dir / "large", OpenMode::ReadWrite);
+    EXPECT_EQ(file.Size(), fourGiB + 8);
+    file.Seek(fourGiB + 2);
+    file.Write("abc", 3);
+    file.Seek(fourGiB);
+    char tail[16] = {};
+    EXPECT_EQ(file.ReadUpTo(tail, sizeof tail), 8u);
+    EXPECT_EQ(std::string(tail, 8), std::string("\0\0abc\0\0\0", 8));
+    file.Seek(0);
+    char head[8];
+    file.Read(head, sizeof head);
+    EXPECT_EQ(std::string(head, 8), std::string(8, '\0'));
+    file.Close();
+    EXPECT_EQ(std::filesystem::file_size(dir / "large"), fourGiB + 8);
+}
+
+}  // namespace
