@@ -1,0 +1,430 @@
+#include "app/UMain.h"
+
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QValidator>
+
+#include "fileio/File.h"
+#include "menutext/MenuFile.h"
+#include "startsound/StartupSound.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The controls reach this far; the window's outer size at start is larger
+// where the platform's frame allows it.
+constexpr QSize ControlsSize(641, 657);
+constexpr QPoint WindowPosition(143, 9);
+constexpr QSize WindowSize(655, 688);
+
+std::filesystem::path ToPath(const QString& text) { return std::filesystem::path(text.toStdU16String()); }
+
+// The menu file stores the values 1 to 255 of ISO 8859-1; 0 would end the string.
+bool IsMenuCharacter(QChar character) { return character.unicode() >= 1 && character.unicode() <= 0xFF; }
+
+// The edit's text as the file's 8-bit characters. The edits let no other
+// character in; should one get there all the same, nothing is written.
+std::string MenuBytes(const TMenuEdit* edit) {
+    const QString text = edit->text();
+    for (QChar character : text)
+        if (!IsMenuCharacter(character))
+            throw std::runtime_error("Nothing was written: the text in " + edit->accessibleName().toStdString() +
+                                     " has a character outside ISO 8859-1");
+    return text.toLatin1().toStdString();
+}
+
+void ShowBox(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, Form1);
+    box.exec();
+}
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* button = new QRadioButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    // Not a tab stop while none is checked; from then on Qt makes the checked
+    // button of the group its one tab stop, as Windows does.
+    button->setFocusPolicy(Qt::ClickFocus);
+    return button;
+}
+
+// A label is as wide as its text, and never narrower than given, so that a
+// wider fallback font does not clip it.
+QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(QRect(geometry.topLeft(), geometry.size().expandedTo(label->sizeHint())));
+    return label;
+}
+
+QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, const QRect& geometry) {
+    auto* field = new QLineEdit(QString::fromLatin1(text), parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setGeometry(geometry);
+    field->setReadOnly(true);
+    field->setFrame(false);
+    return field;
+}
+
+QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setGeometry(geometry);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// Windows' own gap between a radio button's circle and its label; Qt's wider
+// one would clip "German" at its 57 pixels.
+class FormStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_RadioButtonLabelSpacing) return 4;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// Bounds what the user types or pastes into a menu edit. It compares each
+// change with the text before it, so a text longer than the limit that is
+// already there can shrink but not grow.
+class MenuTextValidator : public QValidator {
+public:
+    explicit MenuTextValidator(TMenuEdit* edit) : QValidator(edit), edit_(edit) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+    }
+
+    State validate(QString& input, int&) const override {
+        // The program's own texts are never refused: setText clears the undo
+        // history, and every change the user makes can be undone.
+        if (!edit_->isUndoAvailable()) return Acceptable;
+        for (QChar character : input)
+            if (!IsMenuCharacter(character)) return Invalid;
+        if (input.size() > edit_->Limit() && input.size() >= before_.size()) return Invalid;
+        return Acceptable;
+    }
+
+private:
+    TMenuEdit* edit_;
+    QString before_;
+};
+
+}  // namespace
+
+void SetApplicationStyle() {
+    // The controls' places and sizes were laid out for Windows, where group box
+    // captions sit on the frame line. Qt's "Windows" style draws them so on any
+    // platform; on Windows the native style does.
+#ifdef Q_OS_WIN
+    QStyle* base = nullptr;
+#else
+    QStyle* base = QStyleFactory::create(QStringLiteral("Windows"));
+#endif
+    QApplication::setStyle(new FormStyle(base));
+}
+
+void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+void ShowErrorBox(const QString& text) { ShowBox(QMessageBox::Critical, ErrorBoxText(text)); }
+
+QString ErrorBoxText(const QString& text) {
+    if (!text.isEmpty() && text.back().unicode() > u'.') return text + u'.';
+    return text;
+}
+
+TOpenDialog::TOpenDialog(const QString& name, const QStringList& filters, const QString& fileName, QWidget* parent)
+    : QFileDialog(parent), fileName_(fileName) {
+    setObjectName(name);
+    // Qt's own dialog on every platform: it behaves the same everywhere, and
+    // the tests can answer it.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilters(filters);
+}
+
+bool TOpenDialog::Execute() {
+    if (!fileName_.isEmpty()) selectFile(fileName_);
+    if (exec() != QDialog::Accepted) return false;
+    const QString chosen = selectedFiles().value(0);
+    if (chosen.isEmpty()) return false;
+    fileName_ = QDir::toNativeSeparators(chosen);
+    return true;
+}
+
+TMenuEdit::TMenuEdit(QWidget* parent) : QLineEdit(parent) {
+    setFrame(false);
+    setValidator(new MenuTextValidator(this));
+    SetLimit(1);
+}
+
+// Alt with a letter asks for a button, also while that button is disabled;
+// Qt would then type the letter, into a text that is written to the console.
+void TMenuEdit::keyPressEvent(QKeyEvent* event) {
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier) && !event->modifiers().testFlag(Qt::ControlModifier);
+    if (alt && !event->text().isEmpty() && event->text().front().isPrint()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TMenuEdit::SetLimit(int limit) {
+    limit_ = limit;
+    setToolTip(limit == 1 ? tr("Up to 1 character") : tr("Up to %1 characters").arg(limit));
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    Form1 = this;
+    setWindowTitle(QString::fromLatin1(MainWindowCaption));
+
+    // "MS Sans Serif" is missing outside Windows; the next faces have about
+    // its width, so that no caption is clipped at the controls' fixed sizes.
+    QFont font(QStringList{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Helvetica"});
+    font.setPixelSize(11);
+    setFont(font);
+
+    // The controls keep their places; in a window smaller than they are, they
+    // scroll together.
+    client = new QWidget;
+    client->setFixedSize(ControlsSize);
+    scrollArea = new QScrollArea;
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setWidget(client);
+    setCentralWidget(scrollArea);
+
+    GroupBox1 = NewGroupBox(client, "GroupBox1", "Select Language: ", {8, 8, 313, 41});
+    rEnglish = NewLanguageButton(GroupBox1, "rEnglish", "English", {8, 16, 57, 17});
+    rGerman = NewLanguageButton(GroupBox1, "rGerman", "German", {80, 16, 57, 17});
+    // Offered, but there is no profile for these two editions.
+    rFrench = NewLanguageButton(GroupBox1, "rFrench", "Portuguese", {152, 16, 73, 17});
+    rSpanish = NewLanguageButton(GroupBox1, "rSpanish", "Spanish", {248, 16, 57, 17});
+    rFrench->setEnabled(false);
+    rSpanish->setEnabled(false);
+
+    gbTopmenu = NewGroupBox(client, "gbTopmenu", "Edit topmenu_plugin.rco: ", {8, 56, 313, 601});
+    lTopMenuPath = NewLabel(gbTopmenu, "lTopMenuPath", "Path:", {8, 20, 25, 13});
+    ETM = NewPathField(gbTopmenu, "ETM", "<SELECT A FILE FIRST>", {40, 16, 241, 17});
+    lTopMenuPath->setBuddy(ETM);
+    SpeedButton1 = NewFlatButton(gbTopmenu, "SpeedButton1", "...", {280, 16, 23, 17});
+    SpeedButton1->setEnabled(false);
+    GroupBox2 = NewGroupBox(gbTopmenu, "GroupBox2", "Misc: ", {8, 40, 297, 84});
+    GroupBox3 = NewGroupBox(gbTopmenu, "GroupBox3", "Main Menu: ", {8, 126, 297, 129});
+    GroupBox4 = NewGroupBox(gbTopmenu, "GroupBox4", "Settings Menu: ", {8, 256, 297, 238});
+    GroupBox5 = NewGroupBox(gbTopmenu, "GroupBox5", "Game Menu: ", {8, 496, 297, 62});
+    for (const menutext::MenuSlot& slot : menutext::MenuSlots()) {
+        QGroupBox* group = nullptr;
+        for (QGroupBox* box : {GroupBox2, GroupBox3, GroupBox4, GroupBox5})
+            if (box->title() == QLatin1String(slot.group)) group = box;
+        auto* edit = new TMenuEdit(group);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(slot.number));
+        edit->setGeometry(8, 14 + 22 * (slot.positionInGroup - 1), 281, 21);
+        // The edits have no labels on screen: a screen reader says where each one sits.
+        edit->setAccessibleName(QLatin1String(slot.group) + QString::number(slot.positionInGroup));
+        Edits[slot.number - 1] = edit;
+    }
+    SpeedButton2 = NewFlatButton(gbTopmenu, "SpeedButton2", "&Patch File", {8, 560, 297, 33});
+    SpeedButton2->setEnabled(false);
+
+    GroupBox6 = NewGroupBox(client, "GroupBox6", "Edit Coldboot Startup Sound: ", {328, 8, 313, 305});
+    Label1 = NewLabel(GroupBox6, "Label1", "Select opening_plugin.rco:", {8, 24, 126, 13});
+    eOpening = NewPathField(GroupBox6, "eOpening", "<SELECT THE FILE FIRST>", {8, 40, 273, 17});
+    Label1->setBuddy(eOpening);
+    SpeedButton3 = NewFlatButton(GroupBox6, "SpeedButton3", "...", {280, 40, 23, 17});
+    GroupBox7 = NewGroupBox(GroupBox6, "GroupBox7", "Progress: ", {8, 64, 297, 177});
+    Prog = new QPlainTextEdit(GroupBox7);
+    Prog->setObjectName(QStringLiteral("Prog"));
+    Prog->setAccessibleName(tr("Progress"));
+    Prog->setGeometry(8, 16, 281, 153);
+    Prog->setReadOnly(true);
+    Prog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Prog->setFrameShape(QFrame::NoFrame);
+    Prog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Prog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette logPalette = Prog->palette();
+    logPalette.setColor(QPalette::Base, logPalette.color(QPalette::Midlight));
+    Prog->setPalette(logPalette);
+    SpeedButton4 = NewFlatButton(GroupBox6, "SpeedButton4", "&Extract the Audio", {8, 248, 297, 22});
+    SpeedButton4->setEnabled(false);
+    SpeedButton5 = NewFlatButton(GroupBox6, "SpeedButton5", "&Insert new Audio", {8, 272, 297, 22});
+    SpeedButton5->setEnabled(false);
+
+    // "*" rather than "*.*", which outside Windows would hide names without a dot.
+    const QString allFiles = tr("All (*)");
+    OpenDialog1 = new TOpenDialog(QStringLiteral("OpenDialog1"), {QStringLiteral("topmenu_plugin.rco (topmenu_plugin.rco)")},
+                                  QStringLiteral("topmenu_plugin.rco"), this);
+    OpenDialog2 = new TOpenDialog(QStringLiteral("OpenDialog2"),
+                                  {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), allFiles},
+                                  QStringLiteral("opening_plugin.rco"), this);
+    OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"), {tr("VAG (*.vag)"), allFiles}, QString(), this);
+
+    for (QRadioButton* button : {rEnglish, rGerman}) {
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked) RunHandler(&TForm1::rEnglishClick);
+        });
+        button->installEventFilter(this);
+    }
+    ConnectClick(SpeedButton1, &TForm1::SpeedButton1Click);
+    ConnectClick(SpeedButton2, &TForm1::SpeedButton2Click);
+    ConnectClick(SpeedButton3, &TForm1::SpeedButton3Click);
+    ConnectClick(SpeedButton4, &TForm1::SpeedButton4Click);
+    ConnectClick(SpeedButton5, &TForm1::SpeedButton5Click);
+
+    // Alt with the underlined letter is the buttons' own shortcut; Qt matches
+    // it only without Shift, and the letter counts in either case.
+    for (Qt::Key letter : {Qt::Key_P, Qt::Key_E, Qt::Key_I}) {
+        QToolButton* button = ButtonForLetter(letter);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | letter), button);
+        connect(shortcut, &QShortcut::activated, button, [button] { button->animateClick(); });
+    }
+
+    move(WindowPosition);
+    resize(WindowSize);
+    ETM->setFocus();
+}
+
+TForm1::~TForm1() { Form1 = nullptr; }
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    // The outer size counts the frame, where the platform tells it by now; the
+    // controls must still fit, so that no scroll bar shows at start.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize((WindowSize - frame).expandedTo(ControlsSize));
+}
+
+// While a language button has the focus, the underlined letters work without Alt.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == rEnglish || watched == rGerman)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QToolButton* button = ButtonForLetter(key->key());
+        if ((key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && button && button->isEnabled()) {
+            button->animateClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QToolButton* TForm1::ButtonForLetter(int key) const {
+    switch (key) {
+        case Qt::Key_P: return SpeedButton2;
+        case Qt::Key_E: return SpeedButton4;
+        case Qt::Key_I: return SpeedButton5;
+        default: return nullptr;
+    }
+}
+
+void TForm1::ConnectClick(QToolButton* button, void (TForm1::*handler)()) {
+    connect(button, &QToolButton::clicked, this, [this, handler] { RunHandler(handler); });
+}
+
+// Qt's event loop cannot carry an exception: whatever a handler does not
+// handle itself ends it here, in the error box, and the window goes on.
+void TForm1::RunHandler(void (TForm1::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorBox(tr("Unknown error"));
+    }
+}
+
+// A CR LF inside the text makes two lines of the log.
+void TForm1::AppendLog(const QString& text) {
+    Prog->appendPlainText(text);
+    // The log has no scroll bar, so it shows its newest line itself.
+    QTextCursor end = Prog->textCursor();
+    end.movePosition(QTextCursor::End);
+    Prog->setTextCursor(end);
+    Prog->ensureCursorVisible();
+}
+
+void TForm1::rEnglishClick() {
+    SpeedButton1->setEnabled(true);
+    menutext::Language language;
+    if (rEnglish->isChecked())
+        language = menutext::Language::English;
+    else if (rGerman->isChecked())
+        language = menutext::Language::German;
+    else
+        return;
+    // The edits keep their texts, also one longer than its new limit.
+    const auto limits = menutext::SelectProfile(ActiveProfile, language);
+    for (int n = 0; n < menutext::SlotCount; ++n) Edits[n]->SetLimit(limits[n]);
+}
+
+void TForm1::SpeedButton1Click() {
+    if (!OpenDialog1->Execute()) return;
+    ETM->setText(OpenDialog1->FileName());
+    SpeedButton2->setEnabled(true);
+    menutext::LoadMenuFile(ToPath(OpenDialog1->FileName()), *ActiveProfile, [this](int slot, const std::string& text) {
+        Edits[slot - 1]->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    });
+}
+
+void TForm1::SpeedButton2Click() {
+    const QString path = OpenDialog1->FileName();
+    std::array<std::string, menutext::SlotCount> texts;
+    std::array<int, menutext::SlotCount> limits;
+    for (int n = 0; n < menutext::SlotCount; ++n) {
+        texts[n] = MenuBytes(Edits[n]);
+        limits[n] = Edits[n]->Limit();
+    }
+    menutext::PatchMenuFile(ToPath(path), *ActiveProfile, texts, limits);
+    ShowMessage(path + QStringLiteral(" patched!"));
+}
+
+void TForm1::SpeedButton3Click() {
+    if (!OpenDialog2->Execute()) return;
+    eOpening->setText(OpenDialog2->FileName());
+    SpeedButton4->setEnabled(true);
+    SpeedButton5->setEnabled(true);
+}
+
+void TForm1::SpeedButton4Click() {
+    const std::filesystem::path opening = ToPath(eOpening->text());
+    if (!fileio::FileExists(opening)) return;
+    const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
+    if (startsound::ExtractStartupSound(opening, log) == startsound::ExtractOutcome::ReadFailed)
+        ShowMessage(QStringLiteral("ReadError (File in use?)"));
+}
+
+void TForm1::SpeedButton5Click() {
+    if (!OpenDialog3->Execute()) return;
+    const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
+    startsound::InsertStartupSound(ToPath(eOpening->text()), ToPath(OpenDialog3->FileName()), log);
+}

@@ -1,0 +1,135 @@
+// The main window: every control, the three file dialogs, and one handler per
+// user action. The file work itself is done by the core; the handlers connect
+// it to the controls.
+#pragma once
+
+#include <array>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QString>
+
+#include "menutext/LanguageProfile.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+class QScrollArea;
+class QToolButton;
+
+// The application title: the caption of the message and error boxes.
+inline constexpr char ApplicationTitle[] = "Quirnel";
+inline constexpr char MainWindowCaption[] = "Quirnel 0.2 by Tarvid <tarvid@example.org>";
+
+// Sets the style that the window's fixed layout was made for: Windows'
+// metrics, on every platform. Call it once, right after the QApplication.
+void SetApplicationStyle();
+
+// A modal box with the text, an OK button, no icon and the application title.
+void ShowMessage(const QString& text);
+// The error box: the text as ErrorBoxText gives it, a stop icon, the application title.
+void ShowErrorBox(const QString& text);
+// An error's text with a period added, unless it is empty or already ends in a
+// period, a blank or another character at or below the period's code (0x2E).
+QString ErrorBoxText(const QString& text);
+
+// A file-open dialog that remembers the last file chosen in it. A name of a
+// file that does not exist is accepted.
+class TOpenDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    TOpenDialog(const QString& name, const QStringList& filters, const QString& fileName, QWidget* parent);
+    // Runs the dialog; true when a file was chosen, which is then FileName().
+    bool Execute();
+    QString FileName() const { return fileName_; }
+
+private:
+    QString fileName_;
+};
+
+// A single-line edit for one menu string. It holds ISO 8859-1 text, and its
+// limit bounds only what the user types or pastes: a longer text that is
+// already there (loaded from a file, or kept from the other language's
+// limits) stays whole, and may shrink but not grow.
+class TMenuEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TMenuEdit(QWidget* parent);
+    int Limit() const { return limit_; }
+    void SetLimit(int limit);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int limit_ = 1;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // One handler per user action, each run through RunHandler.
+    void rEnglishClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+
+    void RunHandler(void (TForm1::*handler)());
+    void ConnectClick(QToolButton* button, void (TForm1::*handler)());
+    QToolButton* ButtonForLetter(int key) const;
+    void AppendLog(const QString& text);
+
+    QScrollArea* scrollArea;
+    QWidget* client;
+
+    QGroupBox* GroupBox1;
+    QRadioButton* rEnglish;
+    QRadioButton* rGerman;
+    QRadioButton* rFrench;
+    QRadioButton* rSpanish;
+
+    QGroupBox* gbTopmenu;
+    QLabel* lTopMenuPath;
+    QLineEdit* ETM;
+    QToolButton* SpeedButton1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    QGroupBox* GroupBox4;
+    QGroupBox* GroupBox5;
+    std::array<TMenuEdit*, menutext::SlotCount> Edits;  // Edit1 to Edit20
+    QToolButton* SpeedButton2;
+
+    QGroupBox* GroupBox6;
+    QLabel* Label1;
+    QLineEdit* eOpening;
+    QToolButton* SpeedButton3;
+    QGroupBox* GroupBox7;
+    QPlainTextEdit* Prog;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+
+    TOpenDialog* OpenDialog1;
+    TOpenDialog* OpenDialog2;
+    TOpenDialog* OpenDialog3;
+
+    menutext::ActiveProfile ActiveProfile = nullptr;
+    bool placed_ = false;
+};
+
+// The one main window, while it exists.
+extern TForm1* Form1;
