@@ -281,7 +281,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     // "*" rather than "*.*", which outside Windows would hide names without a dot.
     const QString allFiles = tr("All (*)");
-    OpenDialog1 = new TOpenDialog(QStringLiteral("OpenDialog1"), {QStringLiteral("topmenu_plugin.rco (topmenu_plugin.rco)")},
+    OpenDialog1 = new TOpenDialog(QStringLiteral("OpenDialog1"),
+                                  {QStringLiteral("topmenu_plugin.rco (topmenu_plugin.rco)")},
                                   QStringLiteral("topmenu_plugin.rco"), this);
     OpenDialog2 = new TOpenDialog(QStringLiteral("OpenDialog2"),
                                   {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), allFiles},

@@ -1,0 +1,852 @@
+// The main window driven as a user drives it: mouse clicks and keys on the
+// real Form1, its file dialogs and boxes answered by the test, on synthetic
+// files.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/UMain.h"
+#include "menutext/LanguageProfile.h"
+#include "menutext/MenuFile.h"
+#include "startsound/StartupSound.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+using menutext::Language;
+using menutext::ProfileFor;
+
+namespace {
+
+// Types the text key by key, as a keyboard layout would send it; unlike
+// QTest::keyClicks, also characters beyond ASCII.
+void Type(QWidget* widget, const QString& text) {
+    for (QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+QString ToQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+
+// A menu field as the patch writes it: the text padded with spaces to the
+// limit, each character as two bytes, and no terminator.
+Bytes PatchedField(const std::string& text, int limit) {
+    std::string padded = text;
+    if (static_cast<int>(padded.size()) < limit) padded.resize(limit, ' ');
+    Bytes field;
+    for (char character : padded) field.insert(field.end(), {static_cast<unsigned char>(character), 0});
+    return field;
+}
+
+// The opening file after an insertion of sound: both copies, each with its name block.
+Bytes InsertedOpening(Bytes opening, const Bytes& sound) {
+    Bytes copy = sound;
+    const Bytes name{'C', 'o', 'l', 'd', 'B', 'o', 'o', 't', '.', 'a', 'i', 'f', 0, 0, 0, 0};
+    Put(copy, startsound::SoundNameOffset, name);
+    Put(opening, startsound::SoundStart, copy);
+    Put(opening, startsound::SecondSoundStart, copy);
+    return opening;
+}
+
+// What the test saw of a modal window before it answered it.
+struct Seen {
+    QString kind;  // "dialog", "box" or the class of anything else
+    QString name, text, title, fileName;
+    QStringList filters;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Answers the modal windows that the window opens, in order, from inside their
+// own event loops. A modal window that no answer was queued for is closed and
+// reported, so that a test fails instead of hanging.
+class Answers : public QObject {
+public:
+    Answers() {
+        connect(&timer_, &QTimer::timeout, this, &Answers::Poll);
+        timer_.start(5);
+    }
+
+    void ChooseFile(const QString& path) {
+        queue_.push_back([path](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog) return window->close(), void();
+            // As if typed into the name field, which takes a full path too.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+        });
+    }
+    void Cancel() {
+        queue_.push_back([](QWidget* window) { window->close(); });
+    }
+    void PressOk() {
+        queue_.push_back([](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (!box) return window->close(), void();
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+
+    // Every modal window seen so far, and forgets them.
+    QList<Seen> Take() { return std::exchange(seen_, {}); }
+    int Count() const { return static_cast<int>(seen_.size()); }
+    int Pending() const { return static_cast<int>(queue_.size()); }
+    QStringList Unexpected() const { return unexpected_; }
+
+private:
+    void Poll() {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible()) return;
+        const Seen seen = Describe(window);
+        seen_.append(seen);
+        if (queue_.empty()) {
+            unexpected_.append(seen.kind + " " + seen.name + " " + seen.text);
+            window->close();
+            return;
+        }
+        const auto answer = std::move(queue_.front());
+        queue_.pop_front();
+        answer(window);
+        GiveBackActivation(window);
+    }
+
+    // The offscreen platform has no window manager to activate the main window
+    // again when its dialog closes; do as one would, unless another box is up.
+    static void GiveBackActivation(QWidget* closed) {
+        QWidget* parent = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+        if (!parent) return;
+        QTimer::singleShot(0, parent, [parent] {
+            if (!QApplication::activeModalWidget()) parent->activateWindow();
+        });
+    }
+
+    static Seen Describe(QWidget* window) {
+        Seen seen;
+        seen.kind = QString::fromLatin1(window->metaObject()->className());
+        seen.name = window->objectName();
+        seen.title = window->windowTitle();
+        if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+            seen.kind = QStringLiteral("dialog");
+            seen.filters = dialog->nameFilters();
+            seen.fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            seen.fileMode = dialog->fileMode();
+        } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            seen.kind = QStringLiteral("box");
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = static_cast<int>(box->buttons().size());
+        }
+        return seen;
+    }
+
+    QTimer timer_;
+    std::deque<std::function<void(QWidget*)>> queue_;
+    QList<Seen> seen_;
+    QStringList unexpected_;
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsAsLaidOut();
+    void placesEveryControl_data();
+    void placesEveryControl();
+    void captionsFitTheirControls();
+    void menuRoadPatchesTheFile();
+    void germanAfterAnEnglishLoad();
+    void limitsBoundOnlyWhatTheUserAdds();
+    void editsTakeOnlyIso8859_1();
+    void soundRoadExtractsAndInserts();
+    void extractionOfAMissingOrShortFile();
+    void errorsEndInTheErrorBoxAndTheWindowGoesOn();
+    void errorBoxText_data();
+    void errorBoxText();
+    void progressLogWrapsAndShowsItsNewestLine();
+    void acceleratorsClickEnabledButtons();
+    void tabOrderAndFocus();
+    void smallWindowScrollsAllControlsTogether();
+
+private:
+    template <class T = QWidget>
+    T* Control(const QString& name) const {
+        T* control = form->findChild<T*>(name);
+        if (!control) qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("Edit%1").arg(slot)); }
+    void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+    bool MainWindowActive() const {
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == form; });
+    }
+    void ReplaceText(QLineEdit* edit, const QString& text);
+    QStringList LogLines() const;
+    void LoadMenuFile(const std::filesystem::path& path);
+    void ChooseOpeningFile(const std::filesystem::path& path);
+
+    TForm1* form = nullptr;
+    Answers* answers = nullptr;
+    std::unique_ptr<TempDir> folder;
+};
+
+void WindowTest::initTestCase() {
+    // The offscreen platform warns about every window it cannot give size hints.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text != QLatin1String("This plugin does not support propagateSizeHints()")) previous(type, context, text);
+    });
+    SetApplicationStyle();
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+}
+
+void WindowTest::init() {
+    folder = std::make_unique<TempDir>();
+    answers = new Answers;
+    form = new TForm1;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+void WindowTest::cleanup() {
+    const QStringList unexpected = answers->Unexpected();
+    const int pending = answers->Pending();
+    delete answers;
+    delete form;
+    folder.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected modal windows: " + unexpected.join("; ")));
+    QCOMPARE(pending, 0);
+    QCOMPARE(fileio::OpenFileCount(), 0);
+}
+
+void WindowTest::ReplaceText(QLineEdit* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    Type(edit, text);
+}
+
+QStringList WindowTest::LogLines() const {
+    const QString text = Control<QPlainTextEdit>(QStringLiteral("Prog"))->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+void WindowTest::LoadMenuFile(const std::filesystem::path& path) {
+    answers->ChooseFile(ToQString(path));
+    Click(QStringLiteral("SpeedButton1"));
+}
+
+void WindowTest::ChooseOpeningFile(const std::filesystem::path& path) {
+    answers->ChooseFile(ToQString(path));
+    Click(QStringLiteral("SpeedButton3"));
+}
+
+void WindowTest::startsAsLaidOut() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Quirnel 0.2 by Tarvid <tarvid@example.org>"));
+    QCOMPARE(form->pos(), QPoint(143, 9));
+    QCOMPARE(form->frameGeometry().size(), QSize(655, 688));
+    const auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
+    QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
+
+    for (const char* name : {"rEnglish", "rGerman", "rFrench", "rSpanish"})
+        QVERIFY2(!Control<QRadioButton>(name)->isChecked(), name);
+    QVERIFY(Control(QStringLiteral("rEnglish"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("rGerman"))->isEnabled());
+    QVERIFY(!Control(QStringLiteral("rFrench"))->isEnabled());
+    QVERIFY(!Control(QStringLiteral("rSpanish"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("SpeedButton3"))->isEnabled());
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton4", "SpeedButton5"})
+        QVERIFY2(!Control(name)->isEnabled(), name);
+
+    QVERIFY(Control<QLineEdit>(QStringLiteral("ETM"))->isReadOnly());
+    QVERIFY(Control<QLineEdit>(QStringLiteral("eOpening"))->isReadOnly());
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    QVERIFY(log->isReadOnly());
+    QVERIFY(log->toPlainText().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), Control(QStringLiteral("ETM")));
+
+    // Before a language is chosen each edit takes one character.
+    for (int slot = 1; slot <= 20; ++slot) {
+        Type(Edit(slot), QStringLiteral("ab"));
+        QCOMPARE(Edit(slot)->text(), QStringLiteral("a"));
+    }
+    QCOMPARE(QFontInfo(form->font()).pixelSize(), 11);
+}
+
+void WindowTest::placesEveryControl_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("spoken");  // the edits' accessible names
+
+    const auto row = [](const char* name, const char* parent, QRect geometry, const char* caption) {
+        QTest::newRow(name) << QString::fromLatin1(parent) << geometry << QString::fromLatin1(caption) << QString();
+    };
+    row("GroupBox1", "", {8, 8, 313, 41}, "Select Language: ");
+    row("rEnglish", "GroupBox1", {8, 16, 57, 17}, "English");
+    row("rGerman", "GroupBox1", {80, 16, 57, 17}, "German");
+    row("rFrench", "GroupBox1", {152, 16, 73, 17}, "Portuguese");
+    row("rSpanish", "GroupBox1", {248, 16, 57, 17}, "Spanish");
+    row("gbTopmenu", "", {8, 56, 313, 601}, "Edit topmenu_plugin.rco: ");
+    row("lTopMenuPath", "gbTopmenu", {8, 20, 25, 13}, "Path:");
+    row("ETM", "gbTopmenu", {40, 16, 241, 17}, "<SELECT A FILE FIRST>");
+    row("SpeedButton1", "gbTopmenu", {280, 16, 23, 17}, "...");
+    row("GroupBox2", "gbTopmenu", {8, 40, 297, 84}, "Misc: ");
+    row("GroupBox3", "gbTopmenu", {8, 126, 297, 129}, "Main Menu: ");
+    row("GroupBox4", "gbTopmenu", {8, 256, 297, 238}, "Settings Menu: ");
+    row("GroupBox5", "gbTopmenu", {8, 496, 297, 62}, "Game Menu: ");
+    const char* groups[] = {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5"};
+    const char* captions[] = {"Misc: ", "Main Menu: ", "Settings Menu: ", "Game Menu: "};
+    const int firstSlots[] = {1, 4, 9, 19, 21};
+    for (int group = 0; group < 4; ++group)
+        for (int slot = firstSlots[group]; slot < firstSlots[group + 1]; ++slot) {
+            const int k = slot - firstSlots[group];
+            QTest::addRow("Edit%d", slot) << QString::fromLatin1(groups[group]) << QRect(8, 14 + 22 * k, 281, 21)
+                                          << QString() << QString::fromLatin1(captions[group]) + QString::number(k + 1);
+        }
+    row("SpeedButton2", "gbTopmenu", {8, 560, 297, 33}, "&Patch File");
+    row("GroupBox6", "", {328, 8, 313, 305}, "Edit Coldboot Startup Sound: ");
+    row("Label1", "GroupBox6", {8, 24, 126, 13}, "Select opening_plugin.rco:");
+    row("eOpening", "GroupBox6", {8, 40, 273, 17}, "<SELECT THE FILE FIRST>");
+    row("SpeedButton3", "GroupBox6", {280, 40, 23, 17}, "...");
+    row("GroupBox7", "GroupBox6", {8, 64, 297, 177}, "Progress: ");
+    row("Prog", "GroupBox7", {8, 16, 281, 153}, "");
+    row("SpeedButton4", "GroupBox6", {8, 248, 297, 22}, "&Extract the Audio");
+    row("SpeedButton5", "GroupBox6", {8, 272, 297, 22}, "&Insert new Audio");
+}
+
+void WindowTest::placesEveryControl() {
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(QString, spoken);
+    QWidget* control = Control(QString::fromLatin1(QTest::currentDataTag()));
+
+    // The three big group boxes sit straight on the scrolled area.
+    const QWidget* expectedParent = parent.isEmpty() ? Control<QScrollArea>(QStringLiteral("scrollArea"))->widget()
+                                                     : Control(parent);
+    QCOMPARE(control->parentWidget(), expectedParent);
+    if (qobject_cast<const QLabel*>(control)) {
+        // A label is as wide as its text needs, like Windows' self-sizing labels.
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QVERIFY(control->width() >= geometry.width());
+        QCOMPARE(control->height(), geometry.height());
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
+    QString shown;
+    if (auto* box = qobject_cast<const QGroupBox*>(control)) shown = box->title();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(control)) shown = button->text();
+    else if (auto* label = qobject_cast<const QLabel*>(control)) shown = label->text();
+    else if (auto* edit = qobject_cast<const QLineEdit*>(control)) shown = edit->text();
+    QCOMPARE(shown, caption);
+    if (auto* button = qobject_cast<const QToolButton*>(control)) {
+        QVERIFY(button->autoRaise());
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+    if (!spoken.isEmpty()) {
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), spoken);
+        QCOMPARE(control->toolTip(), QStringLiteral("Up to 1 character"));
+    }
+}
+
+// The fallback font keeps "MS Sans Serif"'s sizes: no caption is cut off.
+void WindowTest::captionsFitTheirControls() {
+    const QStringList faces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Helvetica"};
+    QVERIFY2(faces.contains(QFontInfo(form->font()).family()), qPrintable(QFontInfo(form->font()).family()));
+
+    for (const QRadioButton* button : form->findChildren<QRadioButton*>()) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect label = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= label.width(), qPrintable(button->text()));
+    }
+    for (const QGroupBox* box : form->findChildren<QGroupBox*>())
+        QVERIFY2(box->fontMetrics().horizontalAdvance(box->title()) + 16 <= box->width(), qPrintable(box->title()));
+    for (const QToolButton* button : form->findChildren<QToolButton*>()) {
+        const QString text = QString(button->text()).remove(u'&');
+        QVERIFY2(button->fontMetrics().horizontalAdvance(text) + 4 <= button->width(), qPrintable(text));
+    }
+    for (const QLabel* label : form->findChildren<QLabel*>())
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+}
+
+void WindowTest::menuRoadPatchesTheFile() {
+    const auto& english = ProfileFor(Language::English);
+    const MenuFixture fixture = FullMenuFile(english);
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+
+    Click(QStringLiteral("rEnglish"));
+    QVERIFY(Control(QStringLiteral("SpeedButton1"))->isEnabled());
+    LoadMenuFile(path);
+
+    const QList<Seen> dialogs = answers->Take();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(dialogs[0].fileName, QStringLiteral("topmenu_plugin.rco"));
+    QCOMPARE(dialogs[0].filters, QStringList{"topmenu_plugin.rco (topmenu_plugin.rco)"});
+    QCOMPARE(dialogs[0].fileMode, QFileDialog::AnyFile);
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    for (int slot = 1; slot <= 20; ++slot)
+        QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
+
+    ReplaceText(Edit(4), QStringLiteral("Hi"));
+    ReplaceText(Edit(19), QString::fromLatin1("Spi\xE9le"));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+
+    const QList<Seen> boxes = answers->Take();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, ToQString(path) + " patched!");
+    QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes[0].title, QStringLiteral("Quirnel"));
+    QCOMPARE(boxes[0].buttons, 1);
+    // Only the two changed fields differ; the other eighteen are rewritten as they were.
+    Bytes expected = fixture.bytes;
+    Put(expected, english.places[3].offset, PatchedField("Hi", 8));
+    Put(expected, english.places[18].offset, PatchedField("Spi\xE9le", 18));
+    QVERIFY(ReadAll(path) == expected);
+
+    // The dialog offers the file chosen last; cancelling it changes nothing.
+    answers->Cancel();
+    Click(QStringLiteral("SpeedButton1"));
+    QCOMPARE(answers->Take().value(0).fileName, QStringLiteral("topmenu_plugin.rco"));
+    QCOMPARE(Control<QFileDialog>(QStringLiteral("OpenDialog1"))->directory().absolutePath(),
+             ToQString(folder->path()));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
+    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
+}
+
+void WindowTest::germanAfterAnEnglishLoad() {
+    const auto& english = ProfileFor(Language::English);
+    const auto& german = ProfileFor(Language::German);
+    const MenuFixture fixture = FullMenuFile(english);
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(path);
+    answers->Take();
+    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+
+    Click(QStringLiteral("rGerman"));
+    QVERIFY(!Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
+    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 20 characters"));
+    QCOMPARE(Edit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
+    // Slot 5 holds 5 characters, one more than its German limit: the text stays.
+    for (int slot = 1; slot <= 20; ++slot)
+        QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
+    QCOMPARE(Edit(5)->text().size(), 5);
+
+    // Such a text is refused whole: nothing is written.
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    Seen box = answers->Take().value(0);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains("Main Menu 2 (slot 5): 5 characters, limit 4"), qPrintable(box.text));
+    QVERIFY(box.text.endsWith("limit 4."));
+    QVERIFY(ReadAll(path) == fixture.bytes);
+
+    // Once it fits, all twenty go to the German places, padded to the German limits.
+    QTest::mouseClick(Edit(5), Qt::LeftButton);
+    QTest::keyClick(Edit(5), Qt::Key_End);
+    QTest::keyClick(Edit(5), Qt::Key_Backspace);
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
+    Bytes expected = fixture.bytes;
+    for (int n = 0; n < 20; ++n) {
+        const std::string text = n == 4 ? fixture.texts[4].substr(0, 4) : fixture.texts[n];
+        Put(expected, german.places[n].offset, PatchedField(text, german.places[n].limit));
+    }
+    QVERIFY(ReadAll(path) == expected);
+}
+
+// A limit bounds what the user adds; a text that is already longer stays, and
+// may shrink but not grow until it is within the limit again.
+void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
+    const auto& english = ProfileFor(Language::English);  // slot 3: limit 10
+    MenuFixture fixture = FullMenuFile(english);
+    Put(fixture.bytes, english.places[2].offset, Utf16Field(u"ABCDEFGHIJKLMN"));
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(path);
+    answers->Take();
+    QLineEdit* edit = Edit(3);
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLMN"));
+
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    Type(edit, QStringLiteral("x"));
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLMN"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    Type(edit, QStringLiteral("x"));
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLM"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    Type(edit, QStringLiteral("x"));  // replacing one character does not shrink it
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLM"));
+    QTest::keyClick(edit, Qt::Key_End);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+    Type(edit, QStringLiteral("xy"));
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIx"));
+
+    // A paste that would pass the limit is refused; one that fits goes in.
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHI"));
+    QApplication::clipboard()->setText(QStringLiteral("1"));
+    edit->paste();
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHI1"));
+}
+
+void WindowTest::editsTakeOnlyIso8859_1() {
+    Click(QStringLiteral("rGerman"));
+    QLineEdit* edit = Edit(19);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    Type(edit, QString::fromLatin1("\xC4") + QStringLiteral("\u20AC\u0100") + QString::fromLatin1("\xFF"));
+    QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF"));
+
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u65E5"));
+    QApplication::sendEvent(edit, &composed);
+    QApplication::clipboard()->setText(QStringLiteral("a\u2013b"));
+    edit->paste();
+    QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF"));
+    QApplication::clipboard()->setText(QString::fromLatin1("\xE9t\xE9"));
+    edit->paste();
+    QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF\xE9t\xE9"));
+}
+
+void WindowTest::soundRoadExtractsAndInserts() {
+    const Bytes opening = Pattern(startsound::OpeningFileSize, 3);
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, opening);
+    ChooseOpeningFile(openingPath);
+    const Seen dialog = answers->Take().value(0);
+    QCOMPARE(dialog.name, QStringLiteral("OpenDialog2"));
+    QCOMPARE(dialog.fileName, QStringLiteral("opening_plugin.rco"));
+    QCOMPARE(dialog.filters, (QStringList{"opening_plugin.rco (opening_plugin.rco)", "All (*)"}));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(openingPath));
+    QVERIFY(Control(QStringLiteral("SpeedButton4"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
+
+    Click(QStringLiteral("SpeedButton4"));
+    const QString folderText = ToQString(folder->path()) + "/";
+    const QStringList extracted{"Opening File: " + ToQString(openingPath), "Extracting File: ColdBoot.vag",
+                                "ColdBoot.vag has been extracted to " + folderText};
+    QCOMPARE(LogLines(), extracted);
+    QVERIFY(ReadAll(*folder / "ColdBoot.vag") == Slice(opening, startsound::SoundStart, startsound::SoundLength));
+
+    const Bytes sound = Pattern(startsound::SoundLength - 880, 4);
+    const auto soundPath = *folder / "new.vag";
+    WriteAll(soundPath, sound);
+    answers->ChooseFile(ToQString(soundPath));
+    Click(QStringLiteral("SpeedButton5"));
+    const Seen vagDialog = answers->Take().value(0);
+    QCOMPARE(vagDialog.name, QStringLiteral("OpenDialog3"));
+    QCOMPARE(vagDialog.fileName, QString());
+    QCOMPARE(vagDialog.filters, (QStringList{"VAG (*.vag)", "All (*)"}));
+
+    const QString vag = ToQString(soundPath);
+    const QStringList inserted{"Opening File: " + ToQString(openingPath),
+                               "Checking Filesize of " + vag,
+                               vag + " is <= the original",
+                               "Padding begins...",
+                               "Padding done! Added 880 Byte",
+                               "Inserting into opening_plugin.rco...",
+                               "Patching the fileheader now...",
+                               "All done!"};
+    QCOMPARE(LogLines(), extracted + inserted);
+    Bytes padded = sound;
+    padded.resize(startsound::SoundLength, 0);
+    QVERIFY(ReadAll(soundPath) == padded);
+    QVERIFY(ReadAll(openingPath) == InsertedOpening(opening, padded));
+}
+
+void WindowTest::extractionOfAMissingOrShortFile() {
+    // A name of a file that does not exist is taken; extracting then does nothing at all.
+    ChooseOpeningFile(*folder / "missing.rco");
+    answers->Take();
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(*folder / "missing.rco"));
+    QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
+    Click(QStringLiteral("SpeedButton4"));
+    QVERIFY(LogLines().isEmpty());
+    QVERIFY(answers->Take().isEmpty());
+
+    const auto shortPath = *folder / "opening_plugin.rco";
+    WriteAll(shortPath, Pattern(startsound::SoundStart + startsound::SoundLength - 1, 5));
+    ChooseOpeningFile(shortPath);
+    answers->Take();
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton4"));
+    const Seen box = answers->Take().value(0);
+    QCOMPARE(box.text, QStringLiteral("ReadError (File in use?)"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.title, QStringLiteral("Quirnel"));
+    QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(shortPath), "Extracting File: ColdBoot.vag"}));
+}
+
+void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
+    // A load of a file that is not there: the path is shown and the patch
+    // button enabled before the open fails.
+    const auto missing = *folder / "topmenu_plugin.rco";
+    std::string openError;
+    try {
+        menutext::LoadMenuFile(missing, ProfileFor(Language::English), [](int, const std::string&) {});
+    } catch (const std::exception& error) {
+        openError = error.what();
+    }
+    QVERIFY(!openError.empty());
+    Click(QStringLiteral("rEnglish"));
+    answers->ChooseFile(ToQString(missing));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton1"));
+    Seen box = answers->Take().value(1);
+    QCOMPARE(box.kind, QStringLiteral("box"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QStringLiteral("Quirnel"));
+    QCOMPARE(box.buttons, 1);
+    QCOMPARE(box.text, QString::fromUtf8(openError) + ".");
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(missing));
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+
+    // The window goes on: the same file, once it exists, loads.
+    const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));
+    WriteAll(missing, fixture.bytes);
+    LoadMenuFile(missing);
+    answers->Take();
+    QCOMPARE(Edit(20)->text(), QString::fromLatin1(fixture.texts[19]));
+
+    // A write that fails in the middle of an insertion: the lines so far stay in
+    // the log, the error box follows.
+    const auto openingPath = *folder / "opening_plugin.rco";
+    const auto soundPath = *folder / "new.vag";
+    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 6));
+    WriteAll(soundPath, Pattern(100, 7));
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    {
+        FaultPlan plan(2);  // the sound's open, then the write of its padding
+        answers->ChooseFile(ToQString(soundPath));
+        answers->PressOk();
+        Click(QStringLiteral("SpeedButton5"));
+    }
+    box = answers->Take().value(1);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.startsWith("Cannot write") && box.text.endsWith("."), qPrintable(box.text));
+    QCOMPARE(LogLines().size(), 4);
+    QCOMPARE(LogLines().last(), QStringLiteral("Padding begins..."));
+
+    // A character the file cannot hold never gets into an edit by typing; set
+    // by other means, it stops the patch before anything is written.
+    Edit(1)->setText(QStringLiteral("\u20AC"));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    box = answers->Take().value(0);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, QStringLiteral("Nothing was written: the text in Misc: 1 has a character outside ISO 8859-1."));
+    QVERIFY(ReadAll(missing) == fixture.bytes);
+}
+
+void WindowTest::errorBoxText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Cannot open" << "Cannot open.";
+    QTest::newRow("digit") << "limit 4" << "limit 4.";
+    QTest::newRow("slash 0x2F") << "in /tmp/" << "in /tmp/.";
+    QTest::newRow("period") << "Done." << "Done.";
+    QTest::newRow("blank") << "Done " << "Done ";
+    QTest::newRow("hyphen 0x2D") << "Done -" << "Done -";
+    QTest::newRow("parenthesis 0x29") << "(in use)" << "(in use)";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Fehler \xC3\xA4") << QString::fromUtf8("Fehler \xC3\xA4.");
+}
+
+void WindowTest::errorBoxText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorBoxText(text), shown);
+}
+
+void WindowTest::progressLogWrapsAndShowsItsNewestLine() {
+    const auto deep = folder->path() / std::string(120, 'd');
+    std::filesystem::create_directory(deep);
+    const auto openingPath = deep / "opening_plugin.rco";
+    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 8));
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    const auto endInView = [log] {
+        QTextCursor end(log->document());
+        end.movePosition(QTextCursor::End);
+        return log->viewport()->rect().contains(log->cursorRect(end));
+    };
+
+    for (int run = 0; run < 3; ++run) {
+        Click(QStringLiteral("SpeedButton4"));
+        QVERIFY(endInView());
+    }
+    QCOMPARE(LogLines().size(), 9);
+    QVERIFY(log->document()->firstBlock().layout()->lineCount() > 1);  // the long path wraps
+    QVERIFY(!log->horizontalScrollBar()->isVisible());
+    QVERIFY(!log->verticalScrollBar()->isVisible());
+    QVERIFY(log->verticalScrollBar()->value() > 0);
+
+    // Also when the user has scrolled back to the first lines.
+    log->verticalScrollBar()->setValue(0);
+    QVERIFY(!endInView());
+    Click(QStringLiteral("SpeedButton4"));
+    QVERIFY(endInView());
+}
+
+void WindowTest::acceleratorsClickEnabledButtons() {
+    QWidget* edit = Edit(2);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    // Disabled buttons: nothing opens (an unexpected dialog or box fails the test).
+    for (Qt::Key key : {Qt::Key_P, Qt::Key_E, Qt::Key_I}) QTest::keyClick(edit, key, Qt::AltModifier);
+    QTest::qWait(300);
+    QCOMPARE(Edit(2)->text(), QString());
+
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 9));
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    QVERIFY(MainWindowActive());  // shortcuts work in the active window
+    QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(LogLines().size(), 3);
+    QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(LogLines().size(), 6);
+    answers->Cancel();
+    QTest::keyClick(edit, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(answers->Count(), 1);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog3"));
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+
+    // Without Alt the letter is typed into an edit, but clicks from a language button.
+    Type(edit, QStringLiteral("e"));
+    QCOMPARE(Edit(2)->text(), QStringLiteral("e"));
+    QTest::qWait(300);
+    QCOMPARE(LogLines().size(), 6);
+    Click(QStringLiteral("rEnglish"));
+    QWidget* language = Control(QStringLiteral("rEnglish"));
+    QCOMPARE(QApplication::focusWidget(), language);
+    QTest::keyClick(language, Qt::Key_E);
+    QTRY_COMPARE(LogLines().size(), 9);
+    QTest::keyClick(language, Qt::Key_E, Qt::ShiftModifier);
+    QTRY_COMPARE(LogLines().size(), 12);
+    answers->Cancel();
+    QTest::keyClick(language, Qt::Key_I);
+    QTRY_COMPARE(answers->Count(), 1);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog3"));
+
+    // Alt+P patches, from anywhere, once a file has been chosen.
+    const auto menuPath = *folder / "topmenu_plugin.rco";
+    WriteAll(menuPath, FullMenuFile(ProfileFor(Language::English)).bytes);
+    LoadMenuFile(menuPath);
+    answers->Take();
+    QVERIFY(MainWindowActive());
+    answers->PressOk();
+    QTest::keyClick(Control(QStringLiteral("Prog")), Qt::Key_P, Qt::AltModifier);
+    QTRY_COMPARE(answers->Count(), 1);
+    QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
+    answers->PressOk();
+    QTest::keyClick(language, Qt::Key_P);
+    QTRY_COMPARE(answers->Count(), 1);
+    QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
+}
+
+void WindowTest::tabOrderAndFocus() {
+    const auto tabFrom = [](QWidget* from) {
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    QStringList order;
+    QWidget* focus = Control(QStringLiteral("ETM"));
+    for (int i = 0; i < 24; ++i) {
+        focus = tabFrom(focus);
+        order << focus->objectName();
+    }
+    QStringList expected;
+    for (int slot = 1; slot <= 20; ++slot) expected << QStringLiteral("Edit%1").arg(slot);
+    expected << "eOpening" << "Prog" << "ETM" << "Edit1";
+    QCOMPARE(order, expected);
+
+    // Once a language is checked, its button is the first tab stop, and the
+    // other language button is none.
+    Click(QStringLiteral("rGerman"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rGerman"));
+    QCOMPARE(tabFrom(Control(QStringLiteral("Prog")))->objectName(), QStringLiteral("rGerman"));
+    QCOMPARE(tabFrom(Control(QStringLiteral("rGerman")))->objectName(), QStringLiteral("ETM"));
+    QTest::keyClick(Control(QStringLiteral("ETM")), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rGerman"));
+
+    // From the keyboard, an arrow checks the other language, and its handler runs.
+    QTest::keyClick(Control(QStringLiteral("rGerman")), Qt::Key_Left);
+    QVERIFY(Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rEnglish"));
+    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+
+    // A flat button leaves the focus where it is, also after its dialog.
+    QTest::mouseClick(Edit(7), Qt::LeftButton);
+    answers->Cancel();
+    Click(QStringLiteral("SpeedButton3"));
+    QCOMPARE(answers->Take().size(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), Edit(7));
+}
+
+void WindowTest::smallWindowScrollsAllControlsTogether() {
+    auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
+    form->resize(300, 200);
+    QTRY_VERIFY(scrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(scrollArea->verticalScrollBar()->isVisible());
+
+    QWidget* left = Control(QStringLiteral("gbTopmenu"));
+    QWidget* right = Control(QStringLiteral("GroupBox6"));
+    const QPoint leftBefore = left->mapTo(form, QPoint());
+    const QPoint rightBefore = right->mapTo(form, QPoint());
+    scrollArea->horizontalScrollBar()->setValue(100);
+    scrollArea->verticalScrollBar()->setValue(50);
+    QCOMPARE(left->mapTo(form, QPoint()), leftBefore - QPoint(100, 50));
+    QCOMPARE(right->mapTo(form, QPoint()), rightBefore - QPoint(100, 50));
+    QCOMPARE(left->geometry(), QRect(8, 56, 313, 601));
+
+    form->resize(655, 688);
+    QTRY_VERIFY(!scrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
+}
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
