@@ -78,7 +78,7 @@ QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* c
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(QRect(geometry.topLeft(), geometry.size().expandedTo(label->sizeHint())));
+    label->setGeometry(geometry.adjusted(0, 0, qMax(0, label->sizeHint().width() - geometry.width()), 0));
     return label;
 }
 
@@ -122,9 +122,11 @@ public:
     }
 
     State validate(QString& input, int&) const override {
-        // The program's own texts are never refused: setText clears the undo
-        // history, and every change the user makes can be undone.
-        if (!edit_->isUndoAvailable()) return Acceptable;
+        // Only what the user adds is judged. The program's own texts come with
+        // an empty undo history (setText clears it), and an undo only brings
+        // back an earlier text; a refusal there would not be undone, and
+        // QLineEdit would then stop reverting the user's next refused change.
+        if (!edit_->isUndoAvailable() || edit_->isRedoAvailable()) return Acceptable;
         for (QChar character : input)
             if (!IsMenuCharacter(character)) return Invalid;
         if (input.size() > edit_->Limit() && input.size() >= before_.size()) return Invalid;

@@ -516,7 +516,13 @@ void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
     QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
     Type(edit, QStringLiteral("x"));  // replacing one character does not shrink it
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLM"));
+    // An undo brings a longer text back; it still takes nothing more.
     QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLM"));
+    Type(edit, QStringLiteral("x"));
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLM"));
     for (int i = 0; i < 4; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
     Type(edit, QStringLiteral("xy"));
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIx"));
