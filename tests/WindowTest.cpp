@@ -19,18 +19,16 @@
 #include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
-#include <deque>
-#include <functional>
 #include <memory>
 
 #include "app/UMain.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
+#include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -45,126 +43,6 @@ void Type(QWidget* widget, const QString& text) {
     for (QChar character : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
 }
-
-QString ToQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
-
-// A menu field as the patch writes it: the text padded with spaces to the
-// limit, each character as two bytes, and no terminator.
-Bytes PatchedField(const std::string& text, int limit) {
-    std::string padded = text;
-    if (static_cast<int>(padded.size()) < limit) padded.resize(limit, ' ');
-    Bytes field;
-    for (char character : padded) field.insert(field.end(), {static_cast<unsigned char>(character), 0});
-    return field;
-}
-
-// The opening file after an insertion of sound: both copies, each with its name block.
-Bytes InsertedOpening(Bytes opening, const Bytes& sound) {
-    Bytes copy = sound;
-    const Bytes name{'C', 'o', 'l', 'd', 'B', 'o', 'o', 't', '.', 'a', 'i', 'f', 0, 0, 0, 0};
-    Put(copy, startsound::SoundNameOffset, name);
-    Put(opening, startsound::SoundStart, copy);
-    Put(opening, startsound::SecondSoundStart, copy);
-    return opening;
-}
-
-// What the test saw of a modal window before it answered it.
-struct Seen {
-    QString kind;  // "dialog", "box" or the class of anything else
-    QString name, text, title, fileName;
-    QStringList filters;
-    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-};
-
-// Answers the modal windows that the window opens, in order, from inside their
-// own event loops. A modal window that no answer was queued for is closed and
-// reported, so that a test fails instead of hanging.
-class Answers : public QObject {
-public:
-    Answers() {
-        connect(&timer_, &QTimer::timeout, this, &Answers::Poll);
-        timer_.start(5);
-    }
-
-    void ChooseFile(const QString& path) {
-        queue_.push_back([path](QWidget* window) {
-            auto* dialog = qobject_cast<QFileDialog*>(window);
-            if (!dialog) return window->close(), void();
-            // As if typed into the name field, which takes a full path too.
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-        });
-    }
-    void Cancel() {
-        queue_.push_back([](QWidget* window) { window->close(); });
-    }
-    void PressOk() {
-        queue_.push_back([](QWidget* window) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (!box) return window->close(), void();
-            box->button(QMessageBox::Ok)->click();
-        });
-    }
-
-    // Every modal window seen so far, and forgets them.
-    QList<Seen> Take() { return std::exchange(seen_, {}); }
-    int Count() const { return static_cast<int>(seen_.size()); }
-    int Pending() const { return static_cast<int>(queue_.size()); }
-    QStringList Unexpected() const { return unexpected_; }
-
-private:
-    void Poll() {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window || !window->isVisible()) return;
-        const Seen seen = Describe(window);
-        seen_.append(seen);
-        if (queue_.empty()) {
-            unexpected_.append(seen.kind + " " + seen.name + " " + seen.text);
-            window->close();
-            return;
-        }
-        const auto answer = std::move(queue_.front());
-        queue_.pop_front();
-        answer(window);
-        GiveBackActivation(window);
-    }
-
-    // The offscreen platform has no window manager to activate the main window
-    // again when its dialog closes; do as one would, unless another box is up.
-    static void GiveBackActivation(QWidget* closed) {
-        QWidget* parent = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
-        if (!parent) return;
-        QTimer::singleShot(0, parent, [parent] {
-            if (!QApplication::activeModalWidget()) parent->activateWindow();
-        });
-    }
-
-    static Seen Describe(QWidget* window) {
-        Seen seen;
-        seen.kind = QString::fromLatin1(window->metaObject()->className());
-        seen.name = window->objectName();
-        seen.title = window->windowTitle();
-        if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
-            seen.kind = QStringLiteral("dialog");
-            seen.filters = dialog->nameFilters();
-            seen.fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-            seen.fileMode = dialog->fileMode();
-        } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
-            seen.kind = QStringLiteral("box");
-            seen.text = box->text();
-            seen.icon = box->icon();
-            seen.buttons = static_cast<int>(box->buttons().size());
-        }
-        return seen;
-    }
-
-    QTimer timer_;
-    std::deque<std::function<void(QWidget*)>> queue_;
-    QList<Seen> seen_;
-    QStringList unexpected_;
-};
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "startsound/StartupSound.h"
+
 namespace testsupport {
 
 TempDir::TempDir() {
@@ -79,6 +81,23 @@ MenuFixture FullMenuFile(const menutext::LanguageProfile& profile) {
         fixture.texts[n] = text;
     }
     return fixture;
+}
+
+Bytes PatchedField(const std::string& text, int limit) {
+    std::string padded = text;
+    if (static_cast<int>(padded.size()) < limit) padded.resize(static_cast<std::size_t>(limit), ' ');
+    Bytes field;
+    for (char character : padded) field.insert(field.end(), {static_cast<unsigned char>(character), 0});
+    return field;
+}
+
+Bytes InsertedOpening(Bytes opening, const Bytes& sound) {
+    Bytes copy = sound;
+    const Bytes name{'C', 'o', 'l', 'd', 'B', 'o', 'o', 't', '.', 'a', 'i', 'f', 0, 0, 0, 0};
+    Put(copy, startsound::SoundNameOffset, name);
+    Put(opening, startsound::SoundStart, copy);
+    Put(opening, startsound::SecondSoundStart, copy);
+    return opening;
 }
 
 FaultPlan::FaultPlan(std::size_t failAt, fileio::Fault fault) {

@@ -48,6 +48,12 @@ struct MenuFixture {
 };
 inline constexpr std::size_t MenuFileSize = 25000;
 MenuFixture FullMenuFile(const menutext::LanguageProfile& profile);
+// A menu field as a patch writes it: the text padded with spaces to the
+// limit, each character as two bytes, and no terminator.
+Bytes PatchedField(const std::string& text, int limit);
+
+// The opening file after an insertion of sound: both copies, each with its name block.
+Bytes InsertedOpening(Bytes opening, const Bytes& sound);
 
 // Everything the file layer was asked to do, in order; optionally one
 // operation, counted from 1, fails or falls short.

@@ -1,0 +1,350 @@
+// The window's four file actions, each run once per file operation with that
+// one operation failing or falling a byte short. Every run must end as the
+// same action of the core ends under the same fault, shown the window's way:
+// the error's text in the default error box (or, for the extraction's read,
+// the "ReadError (File in use?)" message), the log lines and loaded texts so
+// far, the disk as the core leaves it. Then the window must go on: no box left
+// open, the buttons enabled as before, no file left open, and the same action
+// run again without a fault works.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/UMain.h"
+#include "menutext/MenuFile.h"
+#include "startsound/StartupSound.h"
+#include "support/ModalAnswers.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+enum class Action { Load, Patch, Extract, Insert };
+
+const char* const ButtonNames[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
+                                   "SpeedButton5"};
+
+const menutext::LanguageProfile& English() { return menutext::ProfileFor(menutext::Language::English); }
+
+std::array<std::string, 20> EditedTexts() {
+    std::array<std::string, 20> texts;
+    for (int n = 0; n < 20; ++n) texts[n] = std::string(static_cast<std::size_t>(n % 4), static_cast<char>('A' + n));
+    return texts;
+}
+
+// How the core's own action ended under a fault: what the window must show.
+struct CoreOutcome {
+    QString error;            // the text of the error that escaped; empty when none did
+    bool readFailed = false;  // the extraction's own outcome for a failed read
+    QStringList lines;        // log lines written
+    int delivered = 0;        // slots loaded
+    Folder disk;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class WindowFaultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyFaultEndsCleanlyAndTheWindowGoesOn_data();
+    void everyFaultEndsCleanlyAndTheWindowGoesOn();
+
+private:
+    template <class T = QWidget>
+    T* Control(const QString& name) const {
+        T* control = form->findChild<T*>(name);
+        if (!control) qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("Edit%1").arg(slot)); }
+    void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+    QStringList LogLines() const;
+    QList<bool> Enabled() const;
+
+    std::filesystem::path MenuPath() const { return *folder / "topmenu_plugin.rco"; }
+    std::filesystem::path OpeningPath() const { return *folder / "opening_plugin.rco"; }
+    std::filesystem::path SoundPath() const { return *folder / "new.vag"; }
+
+    void WriteFixtures(Action action);
+    void Prepare(Action action);
+    void Start(Action action, bool boxFollows);
+    CoreOutcome RunCore(Action action, std::size_t failAt, fileio::Fault fault);
+    void CheckCleanRun(Action action);
+
+    TForm1* form = nullptr;
+    Answers* answers = nullptr;
+    std::unique_ptr<TempDir> folder;
+    MenuFixture menu = FullMenuFile(English());
+    Bytes opening = Pattern(startsound::OpeningFileSize, 21);
+    Bytes sound = Pattern(startsound::SoundLength - 1000, 24);
+};
+
+void WindowFaultTest::initTestCase() {
+    // The offscreen platform warns about every window it cannot give size hints.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text != QLatin1String("This plugin does not support propagateSizeHints()")) previous(type, context, text);
+    });
+    SetApplicationStyle();
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+}
+
+void WindowFaultTest::init() {
+    folder = std::make_unique<TempDir>();
+    answers = new Answers;
+    form = new TForm1;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+void WindowFaultTest::cleanup() {
+    const QStringList unexpected = answers->Unexpected();
+    const int pending = answers->Pending();
+    delete answers;
+    delete form;
+    folder.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected modal windows: " + unexpected.join("; ")));
+    QCOMPARE(pending, 0);
+    QCOMPARE(fileio::OpenFileCount(), 0);
+}
+
+QStringList WindowFaultTest::LogLines() const {
+    const QString text = Control<QPlainTextEdit>(QStringLiteral("Prog"))->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+QList<bool> WindowFaultTest::Enabled() const {
+    QList<bool> enabled;
+    for (const char* name : ButtonNames) enabled << Control(QString::fromLatin1(name))->isEnabled();
+    return enabled;
+}
+
+// The files as they are before each run.
+void WindowFaultTest::WriteFixtures(Action action) {
+    switch (action) {
+        case Action::Load:
+        case Action::Patch: WriteAll(MenuPath(), menu.bytes); break;
+        case Action::Extract:
+            WriteAll(OpeningPath(), opening);
+            WriteAll(*folder / "ColdBoot.vag", Pattern(99, 22));  // replaced by every extraction
+            break;
+        case Action::Insert:
+            WriteAll(OpeningPath(), opening);
+            WriteAll(SoundPath(), sound);
+            break;
+    }
+}
+
+// What a user does once before the action: choose the language and the files.
+void WindowFaultTest::Prepare(Action action) {
+    WriteFixtures(action);
+    if (action == Action::Load || action == Action::Patch) {
+        Click(QStringLiteral("rEnglish"));
+        if (action == Action::Patch) {
+            answers->ChooseFile(ToQString(MenuPath()));
+            Click(QStringLiteral("SpeedButton1"));
+            const auto texts = EditedTexts();
+            for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QString::fromStdString(texts[slot - 1]));
+        }
+    } else {
+        answers->ChooseFile(ToQString(OpeningPath()));
+        Click(QStringLiteral("SpeedButton3"));
+    }
+    answers->Take();
+}
+
+// Clicks the action's button, answers its file dialog, and the box that follows.
+void WindowFaultTest::Start(Action action, bool boxFollows) {
+    if (action == Action::Load) answers->ChooseFile(ToQString(MenuPath()));
+    if (action == Action::Insert) answers->ChooseFile(ToQString(SoundPath()));
+    if (boxFollows) answers->PressOk();
+    const char* const buttons[] = {"SpeedButton1", "SpeedButton2", "SpeedButton4", "SpeedButton5"};  // by Action
+    Click(QString::fromLatin1(buttons[static_cast<int>(action)]));
+}
+
+CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::Fault fault) {
+    WriteFixtures(action);
+    CoreOutcome outcome;
+    const auto log = [&outcome](const std::string& line) {
+        // A CR LF inside a line makes two lines of the window's log.
+        outcome.lines << QString::fromUtf8(line).split(QStringLiteral("\r\n"));
+    };
+    {
+        FaultPlan plan(failAt, fault);
+        try {
+            switch (action) {
+                case Action::Load:
+                    menutext::LoadMenuFile(MenuPath(), English(),
+                                           [&](int, const std::string&) { ++outcome.delivered; });
+                    break;
+                case Action::Patch: {
+                    std::array<int, 20> limits{};
+                    for (int n = 0; n < 20; ++n) limits[n] = English().places[n].limit;
+                    menutext::PatchMenuFile(MenuPath(), English(), EditedTexts(), limits);
+                    break;
+                }
+                case Action::Extract:
+                    outcome.readFailed = startsound::ExtractStartupSound(OpeningPath(), log) ==
+                                         startsound::ExtractOutcome::ReadFailed;
+                    break;
+                case Action::Insert: startsound::InsertStartupSound(OpeningPath(), SoundPath(), log); break;
+            }
+        } catch (const std::exception& error) {
+            outcome.error = QString::fromUtf8(error.what());
+        }
+    }
+    outcome.disk = Snapshot(folder->path());
+    WriteFixtures(action);
+    return outcome;
+}
+
+// The action, run without a fault on the files as they are, does all of its work.
+void WindowFaultTest::CheckCleanRun(Action action) {
+    const QStringList logBefore = LogLines();
+    if (action == Action::Load)
+        for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QStringLiteral("-"));
+    Start(action, action == Action::Patch);
+    const QList<Seen> seen = answers->Take();
+    QVERIFY(answers->Unexpected().isEmpty());
+    QCOMPARE(fileio::OpenFileCount(), 0);
+    const QStringList lines = LogLines().mid(logBefore.size());
+
+    switch (action) {
+        case Action::Load:
+            for (int slot = 1; slot <= 20; ++slot)
+                QCOMPARE(Edit(slot)->text(), QString::fromLatin1(menu.texts[slot - 1]));
+            break;
+        case Action::Patch: {
+            QCOMPARE(seen.value(0).text, ToQString(MenuPath()) + " patched!");
+            Bytes patched = menu.bytes;
+            const auto texts = EditedTexts();
+            for (int n = 0; n < 20; ++n)
+                Put(patched, English().places[n].offset, PatchedField(texts[n], English().places[n].limit));
+            QVERIFY(ReadAll(MenuPath()) == patched);
+            break;
+        }
+        case Action::Extract:
+            QCOMPARE(lines.size(), 3);
+            QVERIFY(lines.last().startsWith("ColdBoot.vag has been extracted to "));
+            QVERIFY(ReadAll(*folder / "ColdBoot.vag") ==
+                    Slice(opening, startsound::SoundStart, startsound::SoundLength));
+            break;
+        case Action::Insert: {
+            QCOMPARE(lines.size(), 8);
+            QCOMPARE(lines.last(), QStringLiteral("All done!"));
+            Bytes padded = sound;
+            padded.resize(startsound::SoundLength, 0);
+            QVERIFY(ReadAll(SoundPath()) == padded);
+            QVERIFY(ReadAll(OpeningPath()) == InsertedOpening(opening, padded));
+            break;
+        }
+    }
+}
+
+void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn_data() {
+    QTest::addColumn<Action>("action");
+    QTest::newRow("load") << Action::Load;
+    QTest::newRow("patch") << Action::Patch;
+    QTest::newRow("extract") << Action::Extract;
+    QTest::newRow("insert") << Action::Insert;
+}
+
+void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
+    QFETCH(Action, action);
+    Prepare(action);
+
+    // The operations of a clean run are the points at which it can fail.
+    std::vector<FaultPlan::Step> steps;
+    {
+        FaultPlan plan;
+        CheckCleanRun(action);
+        steps = plan.steps();
+    }
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(!steps.empty());
+    // Enabled by the choices made: the menu's two buttons by the language and
+    // the file, the sound's two by its file. No failure changes that.
+    const QList<bool> enabled = Enabled();
+    const bool menuAction = action == Action::Load || action == Action::Patch;
+    QCOMPARE(enabled, (QList<bool>{menuAction, menuAction, true, !menuAction, !menuAction}));
+
+    int faultedRuns = 0;
+    for (std::size_t at = 1; at <= steps.size(); ++at) {
+        const fileio::Operation operation = steps[at - 1].operation;
+        const bool transfers = operation == fileio::Operation::Read || operation == fileio::Operation::Write;
+        for (fileio::Fault fault : {fileio::Fault::Fail, fileio::Fault::Short}) {
+            if (fault == fileio::Fault::Short && !transfers) continue;
+            ++faultedRuns;
+            const QString where = QStringLiteral("operation %1 of %2%3")
+                                      .arg(at)
+                                      .arg(steps.size())
+                                      .arg(fault == fileio::Fault::Short ? ", short" : ", failing");
+            const CoreOutcome core = RunCore(action, at, fault);
+            const bool failed = !core.error.isEmpty() || core.readFailed;
+
+            const QStringList logBefore = LogLines();
+            if (action == Action::Load)
+                for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QStringLiteral("-"));
+            std::size_t operations = 0;
+            {
+                FaultPlan plan(at, fault);
+                Start(action, failed || action == Action::Patch);
+                operations = plan.steps().size();
+            }
+            const QList<Seen> seen = answers->Take();
+            QList<Seen> boxes;
+            for (const Seen& window : seen)
+                if (window.kind == QLatin1String("box")) boxes << window;
+
+            QVERIFY2(answers->Unexpected().isEmpty() && answers->Pending() == 0, qPrintable(where));
+            QVERIFY2(fileio::OpenFileCount() == 0, qPrintable(where));
+            QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where));
+            QVERIFY2(Enabled() == enabled, qPrintable(where));
+            if (!core.error.isEmpty()) {
+                QVERIFY2(boxes.size() == 1, qPrintable(where));
+                QVERIFY2(boxes[0].icon == QMessageBox::Critical && boxes[0].title == "Quirnel" && boxes[0].buttons == 1,
+                         qPrintable(where));
+                // A file error's text ends in a letter: the box adds the period.
+                QVERIFY2(boxes[0].text == core.error + ".", qPrintable(where + ": " + boxes[0].text));
+            } else if (core.readFailed) {
+                QVERIFY2(boxes.size() == 1, qPrintable(where));
+                QVERIFY2(boxes[0].icon == QMessageBox::NoIcon && boxes[0].text == "ReadError (File in use?)",
+                         qPrintable(where + ": " + boxes[0].text));
+            } else {
+                // Only a read that returned a byte less than asked, but all
+                // that was needed, may go unnoticed: the action is then whole.
+                QVERIFY2(fault == fileio::Fault::Short && operation == fileio::Operation::Read, qPrintable(where));
+                QVERIFY2(boxes.size() == (action == Action::Patch ? 1 : 0), qPrintable(where));
+            }
+            if (failed) QVERIFY2(operations == at, qPrintable(where + ": file operations after the fault"));
+            QVERIFY2(Snapshot(folder->path()) == core.disk, qPrintable(where));
+            QVERIFY2(LogLines().mid(logBefore.size()) == core.lines, qPrintable(where));
+            if (action == Action::Load)
+                for (int slot = 1; slot <= 20; ++slot) {
+                    const QString loaded = QString::fromLatin1(menu.texts[slot - 1]);
+                    QVERIFY2(Edit(slot)->text() == (slot <= core.delivered ? loaded : QStringLiteral("-")),
+                             qPrintable(where + QStringLiteral(", Edit%1").arg(slot)));
+                }
+
+            // The window goes on: the same action, without a fault, works.
+            CheckCleanRun(action);
+            if (QTest::currentTestFailed()) QFAIL(qPrintable("the run after " + where));
+        }
+    }
+    qInfo("%s: %zu file operations, %d faulted runs", QTest::currentDataTag(), steps.size(), faultedRuns);
+}
+
+QTEST_MAIN(WindowFaultTest)
+#include "WindowFaultTest.moc"
