@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,8 +17,10 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QValidator>
 
@@ -140,6 +143,21 @@ private:
 
 }  // namespace
 
+void SetUpApplication() {
+    // The application name, not the display name: Qt would append a display
+    // name to the window's caption on Linux.
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    SetApplicationStyle();
+    KeepNoSettings();
+}
+
+void KeepNoSettings() {
+    static const QTemporaryDir folder;
+    if (!folder.isValid()) return;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder.path());
+}
+
 void SetApplicationStyle() {
     // The controls' places and sizes were laid out for Windows, where group box
     // captions sit on the frame line. Qt's "Windows" style draws them so on any
@@ -207,6 +225,9 @@ void TMenuEdit::SetLimit(int limit) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
     setWindowTitle(QString::fromLatin1(MainWindowCaption));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/quirnel-%1.png").arg(size));
+    setWindowIcon(icon);
 
     // "MS Sans Serif" is missing outside Windows; the next faces have about
     // its width, so that no caption is clipped at the controls' fixed sizes.

@@ -23,9 +23,17 @@ class QToolButton;
 inline constexpr char ApplicationTitle[] = "Quirnel";
 inline constexpr char MainWindowCaption[] = "Quirnel 0.2 by Tarvid <tarvid@example.org>";
 
+// Start-up after the QApplication is made: the application title, the style
+// and the settings, as SetApplicationStyle and KeepNoSettings give them.
+void SetUpApplication();
 // Sets the style that the window's fixed layout was made for: Windows'
-// metrics, on every platform. Call it once, right after the QApplication.
+// metrics, on every platform.
 void SetApplicationStyle();
+// Qt's file dialog stores the folders it visited in the user's settings when
+// it closes. The program keeps nothing between runs: Qt's settings files go to
+// a folder of this run's own, removed when the process ends. (On Windows Qt
+// keeps them in the registry, which this does not redirect.)
+void KeepNoSettings();
 
 // A modal box with the text, an OK button, no icon and the application title.
 void ShowMessage(const QString& text);

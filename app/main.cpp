@@ -6,10 +6,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    SetApplicationStyle();
-    // The application name, not the display name: Qt would append a display
-    // name to the window's caption on Linux.
-    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    SetUpApplication();
     TForm1 form;
     form.show();
     return application.exec();

@@ -2,7 +2,9 @@
 # Sourced by run.sh and test.sh; safe to run again, and quick when all is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev fonts-liberation)
+# The build, the window's fonts, and what checks and builds the Debian package.
+packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev fonts-liberation
+          desktop-file-utils appstream dpkg-dev file)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
