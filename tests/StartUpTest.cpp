@@ -1,0 +1,71 @@
+// The program as the desktop meets it: started as main() starts it, it shows
+// its own icon, and a run leaves no settings behind, although Qt's file
+// dialog stores its folders when it closes.
+#include <QDirIterator>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/UMain.h"
+#include "support/ModalAnswers.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void showsTheProgramIcon();
+    void keepsNothingBetweenRuns();
+
+private:
+    TempDir home;
+    TempDir files;
+};
+
+// Files anywhere below folder.
+static QStringList FilesBelow(const std::filesystem::path& folder) {
+    QStringList found;
+    QDirIterator it(ToQString(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+}
+
+void StartUpTest::initTestCase() {
+    // Where Qt would keep a user's settings on this platform: a fresh folder.
+    qputenv("HOME", ToQString(home.path()).toUtf8());
+    qputenv("XDG_CONFIG_HOME", ToQString(home / "config").toUtf8());
+    SetUpApplication();
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Quirnel"));
+}
+
+void StartUpTest::showsTheProgramIcon() {
+    TForm1 form;
+    const QList<QSize> sizes = form.windowIcon().availableSizes();
+    for (int size : {16, 32, 48, 256}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    QVERIFY(!form.windowIcon().pixmap(48).toImage().isNull());
+}
+
+void StartUpTest::keepsNothingBetweenRuns() {
+    WriteAll(files / "opening_plugin.rco", Pattern(10, 1));
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Answers answers;
+        answers.ChooseFile(ToQString(files / "opening_plugin.rco"));
+        answers.Cancel();
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton5")), Qt::LeftButton);
+        QCOMPARE(answers.Take().size(), 2);
+        QCOMPARE(answers.Pending(), 0);
+    }
+    // The dialogs have closed and been destroyed with the window.
+    QCOMPARE(FilesBelow(home.path()), QStringList());
+}
+
+QTEST_MAIN(StartUpTest)
+#include "StartUpTest.moc"
