@@ -17,6 +17,7 @@
 #include "app/UMain.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
+#include "support/FormSession.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
@@ -50,7 +51,7 @@ struct CoreOutcome {
 
 Q_DECLARE_METATYPE(Action)
 
-class WindowFaultTest : public QObject {
+class WindowFaultTest : public QObject, private FormSession {
     Q_OBJECT
 
 private slots:
@@ -62,15 +63,6 @@ private slots:
     void everyFaultEndsCleanlyAndTheWindowGoesOn();
 
 private:
-    template <class T = QWidget>
-    T* Control(const QString& name) const {
-        T* control = form->findChild<T*>(name);
-        if (!control) qFatal("no control %s", qPrintable(name));
-        return control;
-    }
-    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("Edit%1").arg(slot)); }
-    void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
-    QStringList LogLines() const;
     QList<bool> Enabled() const;
 
     std::filesystem::path MenuPath() const { return *folder / "topmenu_plugin.rco"; }
@@ -83,47 +75,16 @@ private:
     CoreOutcome RunCore(Action action, std::size_t failAt, fileio::Fault fault);
     void CheckCleanRun(Action action);
 
-    TForm1* form = nullptr;
-    Answers* answers = nullptr;
-    std::unique_ptr<TempDir> folder;
     MenuFixture menu = FullMenuFile(English());
     Bytes opening = Pattern(startsound::OpeningFileSize, 21);
     Bytes sound = Pattern(startsound::SoundLength - 1000, 24);
 };
 
-void WindowFaultTest::initTestCase() {
-    // The offscreen platform warns about every window it cannot give size hints.
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (text != QLatin1String("This plugin does not support propagateSizeHints()")) previous(type, context, text);
-    });
-    SetApplicationStyle();
-    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-}
+void WindowFaultTest::initTestCase() { StartApplication(); }
 
-void WindowFaultTest::init() {
-    folder = std::make_unique<TempDir>();
-    answers = new Answers;
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-}
+void WindowFaultTest::init() { OpenForm(); }
 
-void WindowFaultTest::cleanup() {
-    const QStringList unexpected = answers->Unexpected();
-    const int pending = answers->Pending();
-    delete answers;
-    delete form;
-    folder.reset();
-    QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected modal windows: " + unexpected.join("; ")));
-    QCOMPARE(pending, 0);
-    QCOMPARE(fileio::OpenFileCount(), 0);
-}
-
-QStringList WindowFaultTest::LogLines() const {
-    const QString text = Control<QPlainTextEdit>(QStringLiteral("Prog"))->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
-}
+void WindowFaultTest::cleanup() { CloseForm(); }
 
 QList<bool> WindowFaultTest::Enabled() const {
     QList<bool> enabled;

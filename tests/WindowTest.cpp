@@ -28,6 +28,7 @@
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
+#include "support/FormSession.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
@@ -46,7 +47,7 @@ void Type(QWidget* widget, const QString& text) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, private FormSession {
     Q_OBJECT
 
 private slots:
@@ -73,66 +74,25 @@ private slots:
     void smallWindowScrollsAllControlsTogether();
 
 private:
-    template <class T = QWidget>
-    T* Control(const QString& name) const {
-        T* control = form->findChild<T*>(name);
-        if (!control) qFatal("no control %s", qPrintable(name));
-        return control;
-    }
-    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("Edit%1").arg(slot)); }
-    void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
     bool MainWindowActive() const {
         return QTest::qWaitFor([this] { return QApplication::activeWindow() == form; });
     }
     void ReplaceText(QLineEdit* edit, const QString& text);
-    QStringList LogLines() const;
     void LoadMenuFile(const std::filesystem::path& path);
     void ChooseOpeningFile(const std::filesystem::path& path);
-
-    TForm1* form = nullptr;
-    Answers* answers = nullptr;
-    std::unique_ptr<TempDir> folder;
 };
 
-void WindowTest::initTestCase() {
-    // The offscreen platform warns about every window it cannot give size hints.
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (text != QLatin1String("This plugin does not support propagateSizeHints()")) previous(type, context, text);
-    });
-    SetApplicationStyle();
-    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-}
+void WindowTest::initTestCase() { StartApplication(); }
 
-void WindowTest::init() {
-    folder = std::make_unique<TempDir>();
-    answers = new Answers;
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-}
+void WindowTest::init() { OpenForm(); }
 
-void WindowTest::cleanup() {
-    const QStringList unexpected = answers->Unexpected();
-    const int pending = answers->Pending();
-    delete answers;
-    delete form;
-    folder.reset();
-    QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected modal windows: " + unexpected.join("; ")));
-    QCOMPARE(pending, 0);
-    QCOMPARE(fileio::OpenFileCount(), 0);
-}
+void WindowTest::cleanup() { CloseForm(); }
 
 void WindowTest::ReplaceText(QLineEdit* edit, const QString& text) {
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     Type(edit, text);
-}
-
-QStringList WindowTest::LogLines() const {
-    const QString text = Control<QPlainTextEdit>(QStringLiteral("Prog"))->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
 void WindowTest::LoadMenuFile(const std::filesystem::path& path) {

@@ -1,0 +1,72 @@
+// What every window test needs: the program's own start-up, a fresh Form1
+// for each test function with a folder for its files and the answers to its
+// modal windows, and a look at its controls by name.
+#pragma once
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/UMain.h"
+#include "fileio/File.h"
+#include "support/ModalAnswers.h"
+#include "support/TestSupport.h"
+
+namespace testsupport {
+
+class FormSession {
+protected:
+    // Start-up as the program does it, less the offscreen platform's warning
+    // about every window it cannot give size hints.
+    static void StartApplication() {
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text != QLatin1String("This plugin does not support propagateSizeHints()")) previous(type, context, text);
+        });
+        SetUpApplication();
+    }
+
+    void OpenForm() {
+        folder = std::make_unique<TempDir>();
+        answers = new Answers;
+        form = new TForm1;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    // Fails the test for a modal window that no answer was queued for, an
+    // answer left over, or a file left open.
+    void CloseForm() {
+        const QStringList unexpected = answers->Unexpected();
+        const int pending = answers->Pending();
+        delete answers;
+        delete form;
+        folder.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected modal windows: " + unexpected.join("; ")));
+        QCOMPARE(pending, 0);
+        QCOMPARE(fileio::OpenFileCount(), 0);
+    }
+
+    template <class T = QWidget>
+    T* Control(const QString& name) const {
+        T* control = form->findChild<T*>(name);
+        if (!control) qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("Edit%1").arg(slot)); }
+    void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+    QStringList LogLines() const {
+        const QString text = Control<QPlainTextEdit>(QStringLiteral("Prog"))->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    }
+
+    TForm1* form = nullptr;
+    Answers* answers = nullptr;
+    std::unique_ptr<TempDir> folder;
+};
+
+}  // namespace testsupport
