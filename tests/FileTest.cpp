@@ -11,17 +11,6 @@ using fileio::OpenMode;
 
 namespace {
 
-template <typename Action>
-FileError Caught(Action action) {
-    try {
-        action();
-    } catch (const FileError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no FileError thrown";
-    return FileError(ErrorKind::Open, "", "");
-}
-
 TEST(File, OpeningNeverCreatesNorTruncates) {
     TempDir dir;
     const Bytes original = Pattern(100, 1);

@@ -57,17 +57,6 @@ std::string SystemUtf8(const path& file) {
     return result;
 }
 
-template <typename Action>
-FileError Caught(Action action) {
-    try {
-        action();
-    } catch (const FileError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no FileError thrown";
-    return FileError(fileio::ErrorKind::Open, "", "");
-}
-
 bool SaysInUse(const FileError& error) {
     return std::string(error.what()).find("in use by another program") != std::string::npos;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "fileio/File.h"
 #include "menutext/LanguageProfile.h"
 
@@ -39,6 +41,18 @@ Bytes Pattern(std::size_t size, unsigned seed);
 Bytes Utf16Field(const std::u16string& text);
 void Put(Bytes& bytes, std::size_t offset, const Bytes& part);
 Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t size);
+
+// The FileError that action throws; a test failure when it throws none.
+template <typename Action>
+fileio::FileError Caught(Action action) {
+    try {
+        action();
+    } catch (const fileio::FileError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no FileError thrown";
+    return fileio::FileError(fileio::ErrorKind::Open, "", "");
+}
 
 // A synthetic topmenu_plugin.rco: pattern bytes, with at each slot of the
 // profile a string of exactly its limit in characters, all units 1 to 255.
