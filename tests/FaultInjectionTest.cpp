@@ -43,12 +43,6 @@ std::string WithoutFolder(std::string line, const std::filesystem::path& dir) {
     return line;
 }
 
-std::array<std::string, 20> EditedTexts() {
-    std::array<std::string, 20> texts;
-    for (int n = 0; n < 20; ++n) texts[n] = std::string(static_cast<std::size_t>(n % 4), static_cast<char>('A' + n));
-    return texts;
-}
-
 const std::vector<Action>& Actions() {
     using namespace menutext;
     using namespace startsound;
@@ -65,9 +59,7 @@ const std::vector<Action>& Actions() {
          [](const auto& dir) { WriteAll(dir / "topmenu_plugin.rco", Pattern(MenuFileSize, 20)); },
          [](const auto& dir, Outcome&) {
              const LanguageProfile& german = ProfileFor(Language::German);
-             std::array<int, 20> limits{};
-             for (int n = 0; n < 20; ++n) limits[n] = german.places[n].limit;
-             PatchMenuFile(dir / "topmenu_plugin.rco", german, EditedTexts(), limits);
+             PatchMenuFile(dir / "topmenu_plugin.rco", german, EditedTexts(), LimitsOf(german));
          }},
         {"extract",
          [](const auto& dir) {

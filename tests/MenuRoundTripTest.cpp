@@ -21,11 +21,9 @@ TEST(MenuRoundTrip, LoadThenPatchRewritesOnlyThePaddedFields) {
     for (int round = 0; round < 200; ++round) {
         const LanguageProfile& profile = ProfileFor(round % 2 ? Language::German : Language::English);
         Bytes original = Pattern(MenuFileSize, static_cast<unsigned>(random()));
-        std::array<int, 20> limits{};
         std::array<Bytes, 20> fields;
         for (int n = 0; n < 20; ++n) {
             const SlotPlace place = profile.places[n];
-            limits[n] = place.limit;
             const int units = std::uniform_int_distribution<int>(0, place.limit)(random);
             std::u16string stored;
             std::string text;
@@ -38,8 +36,7 @@ TEST(MenuRoundTrip, LoadThenPatchRewritesOnlyThePaddedFields) {
                 if (!wide) text.push_back(static_cast<char>(unit));
             }
             Put(original, place.offset, Utf16Field(stored));
-            text.resize(static_cast<std::size_t>(place.limit), ' ');
-            for (char c : text) fields[n].insert(fields[n].end(), {static_cast<unsigned char>(c), 0});
+            fields[n] = PatchedField(text, place.limit);
         }
         Bytes expected = original;
         for (int n = 0; n < 20; ++n) Put(expected, profile.places[n].offset, fields[n]);
@@ -47,7 +44,7 @@ TEST(MenuRoundTrip, LoadThenPatchRewritesOnlyThePaddedFields) {
 
         std::array<std::string, 20> loaded;
         LoadMenuFile(file, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
-        PatchMenuFile(file, profile, loaded, limits);
+        PatchMenuFile(file, profile, loaded, LimitsOf(profile));
         ASSERT_EQ(ReadAll(file), expected) << "round " << round;
     }
 }

@@ -144,12 +144,6 @@ std::array<std::string, 20> LoadAll(const std::filesystem::path& path, const Lan
     return texts;
 }
 
-std::array<int, 20> LimitsOf(const LanguageProfile& profile) {
-    std::array<int, 20> limits{};
-    for (int n = 0; n < 20; ++n) limits[n] = profile.places[n].limit;
-    return limits;
-}
-
 class MenuFileEdition : public ::testing::TestWithParam<Language> {};
 
 // Strings of exactly their limits load whole, and patch back byte for byte.
@@ -178,12 +172,7 @@ TEST_P(MenuFileEdition, PatchPadsEachFieldAndTouchesNothingElse) {
     PatchMenuFile(dir / "topmenu_plugin.rco", profile, texts, LimitsOf(profile));
 
     Bytes expected = original;
-    for (int n = 0; n < 20; ++n) {
-        Bytes field;
-        const std::string padded = texts[n] + std::string(profile.places[n].limit - texts[n].size(), ' ');
-        for (char c : padded) field.insert(field.end(), {static_cast<unsigned char>(c), 0});
-        Put(expected, profile.places[n].offset, field);
-    }
+    for (int n = 0; n < 20; ++n) Put(expected, profile.places[n].offset, PatchedField(texts[n], profile.places[n].limit));
     EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), expected);
 }
 

@@ -64,9 +64,7 @@ void Load(const std::filesystem::path& dir) {
 
 void Patch(const std::filesystem::path& dir) {
     const auto& profile = menutext::ProfileFor(menutext::Language::English);
-    std::array<int, 20> limits{};
-    for (int n = 0; n < 20; ++n) limits[n] = profile.places[n].limit;
-    menutext::PatchMenuFile(dir / "topmenu_plugin.rco", profile, {}, limits);
+    menutext::PatchMenuFile(dir / "topmenu_plugin.rco", profile, {}, LimitsOf(profile));
 }
 
 void Extract(const std::filesystem::path& dir) {

@@ -8,8 +8,6 @@ using namespace startsound;
 
 namespace {
 
-const Bytes NameBlock = {'C', 'o', 'l', 'd', 'B', 'o', 'o', 't', '.', 'a', 'i', 'f', 0, 0, 0, 0};
-
 struct SoundTest : ::testing::Test {
     TempDir dir;
     std::vector<std::string> lines;
@@ -109,17 +107,13 @@ TEST_F(Insertion, FillsUpAndWritesBothCopies) {
         Bytes filled = sound;
         filled.resize(SoundLength, 0);
         EXPECT_EQ(ReadAll(vag), filled) << size;
-        Bytes copy = filled;
-        Put(copy, SoundNameOffset, NameBlock);
-        Bytes expected = original;
-        Put(expected, SoundStart, copy);
-        Put(expected, SecondSoundStart, copy);
+        const Bytes expected = InsertedOpening(original, filled);
         EXPECT_EQ(ReadAll(opening), expected) << size;
         EXPECT_EQ(lines, SuccessLines(Shown(opening), Shown(vag), SoundLength - size, "All done!")) << size;
 
         // What was inserted extracts again, name block included.
         EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::Extracted);
-        EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), copy);
+        EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(expected, SoundStart, SoundLength));
     }
 }
 

@@ -32,12 +32,6 @@ const char* const ButtonNames[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3
 
 const menutext::LanguageProfile& English() { return menutext::ProfileFor(menutext::Language::English); }
 
-std::array<std::string, 20> EditedTexts() {
-    std::array<std::string, 20> texts;
-    for (int n = 0; n < 20; ++n) texts[n] = std::string(static_cast<std::size_t>(n % 4), static_cast<char>('A' + n));
-    return texts;
-}
-
 // How the core's own action ended under a fault: what the window must show.
 struct CoreOutcome {
     QString error;            // the text of the error that escaped; empty when none did
@@ -150,12 +144,9 @@ CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::
                     menutext::LoadMenuFile(MenuPath(), English(),
                                            [&](int, const std::string&) { ++outcome.delivered; });
                     break;
-                case Action::Patch: {
-                    std::array<int, 20> limits{};
-                    for (int n = 0; n < 20; ++n) limits[n] = English().places[n].limit;
-                    menutext::PatchMenuFile(MenuPath(), English(), EditedTexts(), limits);
+                case Action::Patch:
+                    menutext::PatchMenuFile(MenuPath(), English(), EditedTexts(), LimitsOf(English()));
                     break;
-                }
                 case Action::Extract:
                     outcome.readFailed = startsound::ExtractStartupSound(OpeningPath(), log) ==
                                          startsound::ExtractOutcome::ReadFailed;

@@ -179,11 +179,8 @@ TEST_F(WidePaths, MenuFileLoadsAndPatches) {
     EXPECT_EQ(loaded, fixture.texts);
 
     std::array<std::string, 20> edited;
-    std::array<int, 20> limits{};
-    for (int n = 0; n < 20; ++n) {
-        edited[n] = std::string(1, static_cast<char>('a' + n));
-        limits[n] = profile.places[n].limit;
-    }
+    for (int n = 0; n < 20; ++n) edited[n] = std::string(1, static_cast<char>('a' + n));
+    const std::array<int, 20> limits = LimitsOf(profile);
     PatchMenuFile(menu, profile, edited, limits);
     LoadMenuFile(menu, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
     for (int n = 0; n < 20; ++n)

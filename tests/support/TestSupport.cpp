@@ -83,6 +83,19 @@ MenuFixture FullMenuFile(const menutext::LanguageProfile& profile) {
     return fixture;
 }
 
+std::array<int, 20> LimitsOf(const menutext::LanguageProfile& profile) {
+    std::array<int, 20> limits{};
+    for (int n = 0; n < menutext::SlotCount; ++n) limits[n] = profile.places[n].limit;
+    return limits;
+}
+
+std::array<std::string, 20> EditedTexts() {
+    std::array<std::string, 20> texts;
+    for (int n = 0; n < menutext::SlotCount; ++n)
+        texts[n] = std::string(static_cast<std::size_t>(n % 4), static_cast<char>('A' + n));
+    return texts;
+}
+
 Bytes PatchedField(const std::string& text, int limit) {
     std::string padded = text;
     if (static_cast<int>(padded.size()) < limit) padded.resize(static_cast<std::size_t>(limit), ' ');

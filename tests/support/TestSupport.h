@@ -2,6 +2,7 @@
 // fixture is built here from synthetic bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -62,6 +63,12 @@ struct MenuFixture {
 };
 inline constexpr std::size_t MenuFileSize = 25000;
 MenuFixture FullMenuFile(const menutext::LanguageProfile& profile);
+// The twenty limits of a profile, slot 1 first, as the window gives them.
+std::array<int, 20> LimitsOf(const menutext::LanguageProfile& profile);
+
+// Twenty edited texts of 0 to 3 characters, each within every slot's limit.
+std::array<std::string, 20> EditedTexts();
+
 // A menu field as a patch writes it: the text padded with spaces to the
 // limit, each character as two bytes, and no terminator.
 Bytes PatchedField(const std::string& text, int limit);
