@@ -2,9 +2,10 @@
 # Sourced by run.sh and test.sh; safe to run again, and quick when all is there.
 set -euo pipefail
 
-# The build, the window's fonts, and what checks and builds the Debian package.
+# The build, the window's fonts, what checks and builds the Debian package,
+# and ffmpeg, the outside reader of the VAG sounds the codec's tests make.
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev fonts-liberation
-          desktop-file-utils appstream dpkg-dev file)
+          desktop-file-utils appstream dpkg-dev file ffmpeg)
 
 source tools/install-missing.sh
 install_missing "${packages[@]}" ${extra_packages[@]+"${extra_packages[@]}"}
