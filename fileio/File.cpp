@@ -3,15 +3,29 @@
 #include "fileio/File.h"
 
 #include <atomic>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace fileio {
 namespace os {
 using Handle = std::intptr_t;
-// Every call returns 0 on success, or the system's error code.
-constexpr int kInUse = -1;  // the file is held for exclusive use elsewhere
-int Open(const std::filesystem::path& path, OpenMode mode, Handle& handle);
-int Create(const std::filesystem::path& path, Handle& handle);
+// Every call returns 0 on success, or the system's error code, or one of these.
+constexpr int kInUse = -1;      // the file is held for exclusive use by another program
+constexpr int kInUseHere = -3;  // ... by this program
+constexpr int kFolder = -4;     // the name is no regular file, but one of these
+constexpr int kPipe = -5;
+constexpr int kDevice = -6;
+constexpr int kNotRegular = -7;  // a kind of its own (a socket, for example)
+// Open and Create open only a regular file, and never wait on what is not one.
+// On success, id says which file it is.
+int Open(const std::filesystem::path& path, OpenMode mode, Handle& handle, FileId& id);
+int Create(const std::filesystem::path& path, Handle& handle, FileId& id);
+// Which file path names, without opening it for reading or writing.
+int Identify(const std::filesystem::path& path, FileId& id);
+// Whether this program holds the file open: told to the system half by the
+// portable half, which keeps the count.
+bool HeldHere(const FileId& id);
 int Seek(Handle handle, std::uint64_t offset);
 // Read and Write loop until size bytes have moved, the file ends, or an error.
 int Read(Handle handle, void* buffer, std::size_t size, std::size_t& done);
@@ -36,6 +50,28 @@ namespace {
 
 constexpr int kInjected = -2;
 
+// The files this program holds open, so that a refusal can say whose hold it was.
+std::mutex heldMutex;
+std::vector<FileId>& Held() {
+    static std::vector<FileId> held;
+    return held;
+}
+
+void Hold(const FileId& id) {
+    std::lock_guard lock(heldMutex);
+    Held().push_back(id);
+}
+
+void Unhold(const FileId& id) {
+    std::lock_guard lock(heldMutex);
+    auto& held = Held();
+    for (auto it = held.begin(); it != held.end(); ++it)
+        if (*it == id) {
+            held.erase(it);
+            return;
+        }
+}
+
 FaultHook& Hook() {
     static FaultHook hook;
     return hook;
@@ -49,9 +85,28 @@ Fault Ask(const OperationInfo& operation) {
 }
 
 std::string Reason(int code) {
-    if (code == os::kInUse) return "the file is in use by another program";
-    if (code == kInjected) return "simulated failure";
-    return os::ErrorText(code);
+    switch (code) {
+        case os::kInUse: return "the file is in use by another program";
+        case os::kInUseHere: return "the file is already open in this program";
+        case os::kFolder: return "it is a folder, not a file";
+        case os::kPipe: return "it is a pipe, not a file";
+        case os::kDevice: return "it is a device, not a file";
+        case os::kNotRegular: return "it is not a regular file";
+        case kInjected: return "simulated failure";
+        default: return os::ErrorText(code);
+    }
+}
+
+Refusal RefusalOf(int code) {
+    switch (code) {
+        case os::kInUse: return Refusal::InUseElsewhere;
+        case os::kInUseHere: return Refusal::InUseHere;
+        case os::kFolder:
+        case os::kPipe:
+        case os::kDevice:
+        case os::kNotRegular: return Refusal::NotAFile;
+        default: return Refusal::None;
+    }
 }
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + DisplayPath(path) + "\""; }
@@ -67,17 +122,29 @@ const char* ModeText(OpenMode mode) {
 
 }  // namespace
 
-FileError::FileError(ErrorKind kind, std::filesystem::path path, const std::string& text)
-    : std::runtime_error(text), kind_(kind), path_(std::move(path)) {}
+namespace os {
+bool HeldHere(const FileId& id) {
+    std::lock_guard lock(heldMutex);
+    for (const FileId& held : Held())
+        if (held == id) return true;
+    return false;
+}
+}  // namespace os
 
-File::File(std::filesystem::path path, Handle handle) : path_(std::move(path)), handle_(handle) {
+FileError::FileError(ErrorKind kind, std::filesystem::path path, const std::string& text, Refusal refusal)
+    : std::runtime_error(text), kind_(kind), path_(std::move(path)), refusal_(refusal) {}
+
+File::File(std::filesystem::path path, Handle handle, const FileId& id)
+    : path_(std::move(path)), handle_(handle), id_(id) {
     ++openFiles;
+    Hold(id_);
 }
 
 File::File(File&& other) noexcept
     : path_(std::move(other.path_)),
       handle_(std::exchange(other.handle_, kNoHandle)),
-      position_(other.position_) {}
+      position_(other.position_),
+      id_(other.id_) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -85,6 +152,7 @@ File& File::operator=(File&& other) noexcept {
         path_ = std::move(other.path_);
         handle_ = std::exchange(other.handle_, kNoHandle);
         position_ = other.position_;
+        id_ = other.id_;
     }
     return *this;
 }
@@ -95,23 +163,28 @@ void File::Release() noexcept {
     if (handle_ == kNoHandle) return;
     os::Close(std::exchange(handle_, kNoHandle));
     --openFiles;
+    Unhold(id_);
 }
 
 File File::Open(const std::filesystem::path& path, OpenMode mode) {
     Handle handle = kNoHandle;
-    int error = Ask({Operation::Open, path}) == Fault::None ? os::Open(path, mode, handle) : kInjected;
+    FileId id;
+    int error = Ask({Operation::Open, path}) == Fault::None ? os::Open(path, mode, handle, id) : kInjected;
     if (error != 0)
         throw FileError(ErrorKind::Open, path,
-                        "Cannot open " + Quoted(path) + " for " + ModeText(mode) + ": " + Reason(error));
-    return File(path, handle);
+                        "Cannot open " + Quoted(path) + " for " + ModeText(mode) + ": " + Reason(error),
+                        RefusalOf(error));
+    return File(path, handle, id);
 }
 
 File File::Create(const std::filesystem::path& path) {
     Handle handle = kNoHandle;
-    int error = Ask({Operation::Create, path}) == Fault::None ? os::Create(path, handle) : kInjected;
+    FileId id;
+    int error = Ask({Operation::Create, path}) == Fault::None ? os::Create(path, handle, id) : kInjected;
     if (error != 0)
-        throw FileError(ErrorKind::Create, path, "Cannot create " + Quoted(path) + ": " + Reason(error));
-    return File(path, handle);
+        throw FileError(ErrorKind::Create, path, "Cannot create " + Quoted(path) + ": " + Reason(error),
+                        RefusalOf(error));
+    return File(path, handle, id);
 }
 
 void File::Seek(std::uint64_t offset) {
@@ -171,10 +244,16 @@ std::uint64_t File::Size() {
     return size;
 }
 
+bool File::IsSameFileAs(const std::filesystem::path& path) const {
+    FileId other;
+    return handle_ != kNoHandle && os::Identify(path, other) == 0 && other == id_;
+}
+
 void File::Close() {
     if (handle_ == kNoHandle) return;
     int error = os::Close(std::exchange(handle_, kNoHandle));
     --openFiles;
+    Unhold(id_);
     if (error != 0)
         throw FileError(ErrorKind::Close, path_, "Cannot close " + Quoted(path_) + ": " + Reason(error));
 }

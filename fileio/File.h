@@ -14,28 +14,47 @@ namespace fileio {
 
 enum class ErrorKind { Open, Create, Read, Write, Seek, Close };
 
+// Why an open or a create was refused, where the program knows better than
+// the system's own text.
+enum class Refusal {
+    None,             // another reason: the system's text says which
+    InUseElsewhere,   // another program holds the file
+    InUseHere,        // this program holds the file already
+    NotAFile,         // a folder, a pipe, a device
+};
+
 // What a failed file operation throws. what() is the text the user sees:
 // what failed, on which file, and why.
 class FileError : public std::runtime_error {
 public:
-    FileError(ErrorKind kind, std::filesystem::path path, const std::string& text);
+    FileError(ErrorKind kind, std::filesystem::path path, const std::string& text, Refusal refusal = Refusal::None);
     ErrorKind kind() const { return kind_; }
     const std::filesystem::path& path() const { return path_; }
+    Refusal refusal() const { return refusal_; }
 
 private:
     ErrorKind kind_;
     std::filesystem::path path_;
+    Refusal refusal_;
 };
 
 enum class OpenMode { Read, Write, ReadWrite };
 
+// Which file an open names, whatever the name: the device or volume and the
+// file's number on it.
+struct FileId {
+    std::uint64_t volume = 0, index = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
 // An open file, held for exclusive use until it is closed or destroyed.
 class File {
 public:
-    // Opens an existing file; never creates or truncates it.
+    // Opens an existing regular file; never creates or truncates it. A folder,
+    // a pipe or a device is refused without waiting on it.
     static File Open(const std::filesystem::path& path, OpenMode mode);
     // Creates a file for writing, replacing one of the same name. A file of
-    // that name that is held elsewhere is left untouched.
+    // that name that is held elsewhere, or is no regular file, is left untouched.
     static File Create(const std::filesystem::path& path);
 
     File(File&& other) noexcept;
@@ -52,6 +71,9 @@ public:
     // Writes exactly size bytes, or throws; what was written before stays.
     void Write(const void* buffer, std::size_t size);
     std::uint64_t Size();
+    // True when path names this very file, under whatever name (another case
+    // on Windows, a link); false when it names another file or none.
+    bool IsSameFileAs(const std::filesystem::path& path) const;
     // Closes now and reports a failure; the destructor closes silently.
     void Close();
 
@@ -61,12 +83,13 @@ public:
 private:
     using Handle = std::intptr_t;
     static constexpr Handle kNoHandle = -1;
-    File(std::filesystem::path path, Handle handle);
+    File(std::filesystem::path path, Handle handle, const FileId& id);
     void Release() noexcept;
 
     std::filesystem::path path_;
     Handle handle_ = kNoHandle;
     std::uint64_t position_ = 0;
+    FileId id_;
 };
 
 // True for an existing regular file; a directory is not a file.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "fileio/File.h"
 #include "support/TestSupport.h"
 
@@ -73,7 +77,8 @@ TEST(File, ShortReadNamesWhereTheFileEnds) {
 }
 
 // Every open and create is refused while another open holds the file, and
-// the held file keeps its bytes; once released, it can be used again.
+// the held file keeps its bytes; once released, it can be used again. The
+// hold here is this program's own, and the error says so.
 TEST(File, ExclusiveUse) {
     TempDir dir;
     const Bytes original = Pattern(64, 5);
@@ -83,16 +88,75 @@ TEST(File, ExclusiveUse) {
         for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
             const FileError error = Caught([&] { File::Open(dir / "held", mode); });
             EXPECT_EQ(error.kind(), ErrorKind::Open);
-            EXPECT_NE(std::string(error.what()).find("in use by another program"), std::string::npos);
+            EXPECT_EQ(error.refusal(), fileio::Refusal::InUseHere);
+            EXPECT_NE(std::string(error.what()).find(": the file is already open in this program"), std::string::npos);
         }
         const FileError error = Caught([&] { File::Create(dir / "held"); });
         EXPECT_EQ(error.kind(), ErrorKind::Create);
-        EXPECT_NE(std::string(error.what()).find("in use by another program"), std::string::npos);
+        EXPECT_STREQ(error.what(),
+                     ("Cannot create \"" + fileio::DisplayPath(dir / "held") +
+                      "\": the file is already open in this program").c_str());
         holder.Close();  // on Windows the holder keeps even this test from reading
         EXPECT_EQ(ReadAll(dir / "held"), original);
         File::Open(dir / "held", holdMode).Close();
     }
     EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// A folder, a pipe or a device is refused by every open and the create, at
+// once (a pipe would keep a blocking open waiting for a writer or a reader),
+// and is left as it was.
+TEST(File, RefusesWhatIsNoRegularFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{dir / "folder", "it is a folder, not a file"}};
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    cases.push_back({dir / "pipe", "it is a pipe, not a file"});
+    cases.push_back({"/dev/null", "it is a device, not a file"});
+#else
+    cases.push_back({"NUL", "it is a device, not a file"});
+#endif
+    for (const Case& c : cases) {
+        for (OpenMode mode : {OpenMode::Read, OpenMode::Write, OpenMode::ReadWrite}) {
+            const FileError error = Caught([&] { File::Open(c.path, mode); });
+            EXPECT_EQ(error.refusal(), fileio::Refusal::NotAFile) << error.what();
+            EXPECT_TRUE(std::string(error.what()).ends_with(": " + c.reason)) << error.what();
+        }
+        const FileError error = Caught([&] { File::Create(c.path); });
+        EXPECT_EQ(error.kind(), ErrorKind::Create);
+        EXPECT_EQ(error.refusal(), fileio::Refusal::NotAFile) << error.what();
+        EXPECT_TRUE(std::string(error.what()).ends_with(": " + c.reason)) << error.what();
+    }
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(dir / "pipe").type(), std::filesystem::file_type::fifo);
+#endif
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// A file under another name is the same file; another file is not.
+TEST(File, KnowsItsOtherNames) {
+    TempDir dir;
+    WriteAll(dir / "data", Pattern(10, 6));
+    WriteAll(dir / "other", Pattern(10, 6));
+    std::filesystem::create_hard_link(dir / "data", dir / "second name");
+    File file = File::Open(dir / "data", OpenMode::Read);
+    EXPECT_TRUE(file.IsSameFileAs(dir / "data"));
+    EXPECT_TRUE(file.IsSameFileAs(dir / "second name"));
+    EXPECT_TRUE(file.IsSameFileAs(dir / "." / "data"));
+    EXPECT_FALSE(file.IsSameFileAs(dir / "other"));
+    EXPECT_FALSE(file.IsSameFileAs(dir / "missing"));
+    EXPECT_FALSE(file.IsSameFileAs(dir.path()));
+    // The second name is held with the first.
+    EXPECT_EQ(Caught([&] { File::Open(dir / "second name", OpenMode::Read); }).refusal(), fileio::Refusal::InUseHere);
+    file.Close();
+    EXPECT_FALSE(file.IsSameFileAs(dir / "data"));
+    File::Open(dir / "second name", OpenMode::Read).Close();
 }
 
 TEST(File, ExistsOnlyForRegularFiles) {
