@@ -32,12 +32,40 @@ void CheckFit(const LanguageProfile& profile, const std::array<std::string, 20>&
                                tooLong);
 }
 
+// Whether every string at the profile's places fills its room; reads each
+// room and its 0 unit, and no further.
+bool EditionFits(fileio::File& file, const LanguageProfile& profile) {
+    const std::uint64_t fileSize = file.Size();
+    for (const SlotPlace& place : profile.places) {
+        unsigned char room[2 * (28 + 1)];
+        const std::size_t size = 2 * (static_cast<std::size_t>(place.limit) + 1);
+        if (size > sizeof room || place.offset + std::uint64_t{size} > fileSize) return false;
+        file.Seek(place.offset);
+        file.Read(room, size);
+        StoredString stored;
+        DecodeUnits(std::span(room, size), stored);
+        if (!FillsItsRoom(stored, place.limit)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void LoadMenuFile(const std::filesystem::path& path, const LanguageProfile& profile, const Deliver& deliver) {
+const LanguageProfile& OtherProfile(const LanguageProfile& profile) {
+    return ProfileFor(profile.language == Language::English ? Language::German : Language::English);
+}
+
+MenuFit LoadMenuFile(const std::filesystem::path& path, const LanguageProfile& profile, const Deliver& deliver) {
     fileio::File file = fileio::File::Open(path, fileio::OpenMode::Read);
-    for (int n = 0; n < SlotCount; ++n) deliver(n + 1, ReadMenuString(file, profile.places[n].offset));
+    MenuFit fit;
+    for (int n = 0; n < SlotCount; ++n) {
+        const StoredString stored = ReadStoredString(file, profile.places[n].offset);
+        if (!FillsItsRoom(stored, profile.places[n].limit)) fit.slotsNotFitting.push_back(n + 1);
+        deliver(n + 1, stored.text);
+    }
+    if (!fit.Fits()) fit.otherEditionFits = EditionFits(file, OtherProfile(profile));
     file.Close();
+    return fit;
 }
 
 void PatchMenuFile(const std::filesystem::path& path, const LanguageProfile& profile,

@@ -2,18 +2,35 @@
 
 namespace menutext {
 
-std::string ReadMenuString(fileio::File& file, std::uint32_t offset) {
+std::size_t DecodeUnits(std::span<const unsigned char> bytes, StoredString& stored) {
+    std::size_t used = 0;
+    while (!stored.terminated && used + 1 < bytes.size()) {
+        const unsigned unit = bytes[used] | static_cast<unsigned>(bytes[used + 1]) << 8;
+        used += 2;
+        if (unit == 0)
+            stored.terminated = true;
+        else if (unit <= 0xFF)
+            stored.text.push_back(static_cast<char>(unit));
+        else
+            ++stored.dropped;
+    }
+    return used;
+}
+
+bool FillsItsRoom(const StoredString& stored, int limit) {
+    return stored.terminated && stored.dropped == 0 && limit >= 0 &&
+           stored.text.size() == static_cast<std::size_t>(limit);
+}
+
+StoredString ReadStoredString(fileio::File& file, std::uint32_t offset) {
     file.Seek(offset);
-    std::string text;
+    StoredString stored;
     // A field of the largest limit, 28 characters and its 0 unit, fits in one read.
     unsigned char chunk[64];
     for (;;) {
         const std::size_t got = file.ReadUpTo(chunk, sizeof chunk);
-        for (std::size_t i = 0; i + 1 < got; i += 2) {
-            const unsigned unit = chunk[i] | static_cast<unsigned>(chunk[i + 1]) << 8;
-            if (unit == 0) return text;
-            if (unit <= 0xFF) text.push_back(static_cast<char>(unit));
-        }
+        DecodeUnits(std::span(chunk, got), stored);
+        if (stored.terminated) return stored;
         if (got < sizeof chunk)
             throw fileio::FileError(fileio::ErrorKind::Read, file.path(),
                                     "Cannot read the menu text at byte " + std::to_string(offset) + " of \"" +
@@ -21,6 +38,8 @@ std::string ReadMenuString(fileio::File& file, std::uint32_t offset) {
                                         "\": the file ends before the text does");
     }
 }
+
+std::string ReadMenuString(fileio::File& file, std::uint32_t offset) { return ReadStoredString(file, offset).text; }
 
 void WriteMenuString(const std::filesystem::path& path, std::uint32_t offset, const std::string& text,
                      int limit) {

@@ -1,7 +1,7 @@
 // Randomised files, from a fixed seed: whatever strings of at most their
 // limit a file holds, a load followed by a patch writes back exactly the
 // loaded texts padded with spaces, and no other byte changes. Strings of
-// exactly their limit come back byte for byte.
+// exactly their limit come back byte for byte, and only they fit the edition.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -22,6 +22,7 @@ TEST(MenuRoundTrip, LoadThenPatchRewritesOnlyThePaddedFields) {
         const LanguageProfile& profile = ProfileFor(round % 2 ? Language::German : Language::English);
         Bytes original = Pattern(MenuFileSize, static_cast<unsigned>(random()));
         std::array<Bytes, 20> fields;
+        std::vector<int> notFitting;
         for (int n = 0; n < 20; ++n) {
             const SlotPlace place = profile.places[n];
             const int units = std::uniform_int_distribution<int>(0, place.limit)(random);
@@ -37,13 +38,16 @@ TEST(MenuRoundTrip, LoadThenPatchRewritesOnlyThePaddedFields) {
             }
             Put(original, place.offset, Utf16Field(stored));
             fields[n] = PatchedField(text, place.limit);
+            if (units != place.limit || text.size() != stored.size()) notFitting.push_back(n + 1);
         }
         Bytes expected = original;
         for (int n = 0; n < 20; ++n) Put(expected, profile.places[n].offset, fields[n]);
         WriteAll(file, original);
 
         std::array<std::string, 20> loaded;
-        LoadMenuFile(file, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
+        const MenuFit fit =
+            LoadMenuFile(file, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
+        ASSERT_EQ(fit.slotsNotFitting, notFitting) << "round " << round;
         PatchMenuFile(file, profile, loaded, LimitsOf(profile));
         ASSERT_EQ(ReadAll(file), expected) << "round " << round;
     }

@@ -77,6 +77,41 @@ TEST(MenuString, ReadsStoredUnits) {
     }
 }
 
+// A string fills its slot's room when it has exactly the limit in units, all
+// from 1 to 255, and its 0 unit right after them.
+TEST(MenuString, FillsItsRoomOnlyExactly) {
+    struct Case {
+        const char* name;
+        Bytes stored;
+        int limit;
+        bool fills;
+    };
+    const Case cases[] = {
+        {"exactly", Utf16Field(u"ABC"), 3, true},
+        {"all of 1 to 255", Utf16Field(u"\u00FF\u0001\u00C4"), 3, true},
+        {"one short", Utf16Field(u"AB"), 3, false},
+        {"one long", Utf16Field(u"ABCD"), 3, false},
+        {"empty", Utf16Field(u""), 3, false},
+        {"a unit above 255", Utf16Field(u"A\u0100B"), 3, false},
+        {"a unit above 255, text of the limit", Utf16Field(u"A\u0100B"), 2, false},
+        {"no 0 unit", Slice(Utf16Field(u"ABC"), 0, 6), 3, false},
+        {"an odd byte where the 0 unit goes", Slice(Utf16Field(u"ABC"), 0, 7), 3, false},
+    };
+    for (const Case& c : cases) {
+        StoredString stored;
+        const std::size_t used = DecodeUnits(c.stored, stored);
+        EXPECT_EQ(FillsItsRoom(stored, c.limit), c.fills) << c.name;
+        EXPECT_EQ(used, stored.terminated ? c.stored.size() : c.stored.size() / 2 * 2) << c.name;
+    }
+    // Decoding goes on across pieces, and stops at the 0 unit.
+    StoredString stored;
+    const Bytes bytes = Utf16Field(u"AB");
+    DecodeUnits(Slice(bytes, 0, 2), stored);
+    EXPECT_EQ(DecodeUnits(Bytes{0x42, 0, 0, 0, 0x43, 0}, stored), 4u);
+    EXPECT_TRUE(FillsItsRoom(stored, 2));
+    EXPECT_EQ(stored.text, "AB");
+}
+
 // A string longer than one read, and one that the file cuts off.
 TEST(MenuString, ReadsAcrossChunksAndFailsWithoutTerminator) {
     TempDir dir;
@@ -178,6 +213,62 @@ TEST_P(MenuFileEdition, PatchPadsEachFieldAndTouchesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Editions, MenuFileEdition, ::testing::Values(Language::English, Language::German),
                          [](const auto& info) { return info.param == Language::English ? "English" : "German"; });
+
+// Which slots of a load fit the edition it was loaded as, and whether the
+// other edition would.
+TEST(MenuFile, LoadTellsWhetherTheFileIsOfTheEdition) {
+    const LanguageProfile& english = ProfileFor(Language::English);
+    const LanguageProfile& german = ProfileFor(Language::German);
+    const auto withShortStringsAt = [](Bytes bytes, const LanguageProfile& profile) {
+        for (const SlotPlace& place : profile.places) Put(bytes, place.offset, Utf16Field(u"ab"));
+        return bytes;
+    };
+    Bytes oneShort = FullMenuFile(english).bytes;  // slot 5 ends a unit early
+    Put(oneShort, english.places[4].offset + 2 * (english.places[4].limit - 1), {0, 0});
+    Bytes oneWide = FullMenuFile(english).bytes;   // slot 19 holds a unit above 255
+    Put(oneWide, english.places[18].offset + 4, {0x41, 0x01});
+    Bytes patched = FullMenuFile(english).bytes;
+    {
+        TempDir dir;
+        WriteAll(dir / "menu", patched);
+        PatchMenuFile(dir / "menu", english, EditedTexts(), LimitsOf(english));
+        patched = ReadAll(dir / "menu");
+    }
+    std::vector<int> all(20);
+    for (int n = 0; n < 20; ++n) all[n] = n + 1;
+    struct Case {
+        const char* name;
+        Bytes file;
+        const LanguageProfile& loadedAs;
+        std::vector<int> notFitting;
+        bool otherFits;
+    };
+    const Case cases[] = {
+        {"English as English", FullMenuFile(english).bytes, english, {}, false},
+        {"German as German", FullMenuFile(german).bytes, german, {}, false},
+        {"German as English", withShortStringsAt(FullMenuFile(german).bytes, english), english, all, true},
+        {"English as German", withShortStringsAt(FullMenuFile(english).bytes, german), german, all, true},
+        {"one string a character short", oneShort, english, {5}, false},
+        {"one unit above 255", oneWide, english, {19}, false},
+        {"patched by this program", patched, english, {}, false},
+        {"neither edition", withShortStringsAt(Pattern(MenuFileSize, 13), english), english, all, false},
+        {"German cut off inside its last place", Slice(withShortStringsAt(FullMenuFile(german).bytes, english), 0, 24780),
+         english, all, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(dir / "menu", c.file);
+        MenuFit fit;
+        EXPECT_NO_THROW(fit = LoadMenuFile(dir / "menu", c.loadedAs, [](int, const std::string&) {}));
+        EXPECT_EQ(fit.slotsNotFitting, c.notFitting);
+        EXPECT_EQ(fit.Fits(), c.notFitting.empty());
+        EXPECT_EQ(fit.otherEditionFits, c.otherFits);
+        EXPECT_EQ(ReadAll(dir / "menu"), c.file);
+    }
+    EXPECT_EQ(&OtherProfile(english), &german);
+    EXPECT_EQ(&OtherProfile(german), &english);
+}
 
 TEST(MenuFile, LoadStopsAtTheFirstSlotTheFileCutsOff) {
     const LanguageProfile& profile = ProfileFor(Language::English);
