@@ -56,6 +56,7 @@ std::string MenuBytes(const TMenuEdit* edit) {
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, Form1);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -171,6 +172,17 @@ void SetApplicationStyle() {
 }
 
 void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+void ShowWarning(const QString& text) { ShowBox(QMessageBox::Warning, text); }
+
+bool AskYesNo(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, Form1);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
 
 void ShowErrorBox(const QString& text) { ShowBox(QMessageBox::Critical, ErrorBoxText(text)); }
 
@@ -441,7 +453,10 @@ void TForm1::SpeedButton3Click() {
 
 void TForm1::SpeedButton4Click() {
     const std::filesystem::path opening = ToPath(eOpening->text());
-    if (!fileio::FileExists(opening)) return;
+    if (!fileio::FileExists(opening)) {
+        AppendLog(QStringLiteral("Nothing was extracted: there is no file ") + eOpening->text());
+        return;
+    }
     const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
     if (startsound::ExtractStartupSound(opening, log) == startsound::ExtractOutcome::ReadFailed)
         ShowMessage(QStringLiteral("ReadError (File in use?)"));
@@ -449,6 +464,13 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::SpeedButton5Click() {
     if (!OpenDialog3->Execute()) return;
+    const QString opening = eOpening->text();
     const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
-    startsound::InsertStartupSound(ToPath(eOpening->text()), ToPath(OpenDialog3->FileName()), log);
+    // Asked before either file changes.
+    const auto confirm = [&opening](const startsound::OpeningCheck& check) {
+        return AskYesNo(opening + QStringLiteral(" is not an opening_plugin.rco as expected: ") +
+                        QString::fromUtf8(startsound::Describe(check)) +
+                        QStringLiteral(".\n\nWrite the new sound over both copies all the same?"));
+    };
+    startsound::InsertStartupSound(ToPath(opening), ToPath(OpenDialog3->FileName()), log, confirm);
 }

@@ -35,8 +35,13 @@ void SetApplicationStyle();
 // keeps them in the registry, which this does not redirect.)
 void KeepNoSettings();
 
+// Every box shows its text as plain text: a path may hold "<" and "&".
 // A modal box with the text, an OK button, no icon and the application title.
 void ShowMessage(const QString& text);
+// A box with a warning icon and an OK button.
+void ShowWarning(const QString& text);
+// A question with Yes and No, No the default: Enter and Escape answer No. True for Yes.
+bool AskYesNo(const QString& text);
 // The error box: the text as ErrorBoxText gives it, a stop icon, the application title.
 void ShowErrorBox(const QString& text);
 // An error's text with a period added, unless it is empty or already ends in a

@@ -1,11 +1,14 @@
 // The cold-boot sound of opening_plugin.rco: two copies of one VAG sound,
 // back to back at fixed positions. Extraction copies the first out to
-// ColdBoot.vag; insertion writes a new sound over both.
+// ColdBoot.vag; insertion writes a new sound over both. Both look at what
+// they are given before they write anything.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
+#include <stdexcept>
 #include <string>
 
 namespace startsound {
@@ -17,15 +20,69 @@ static_assert(SecondSoundStart == SoundStart + SoundLength, "the two copies lie 
 inline constexpr const char* ExtractedFileName = "ColdBoot.vag";
 
 using Log = std::function<void(const std::string& line)>;
-enum class ExtractOutcome { Extracted, ReadFailed };   // ReadFailed: the input ended or failed before the whole sound was read
 
-// Copies the first copy of the sound to ColdBoot.vag beside opening. After
-// ReadFailed, ColdBoot.vag exists and is empty. Every other failure throws.
+// What an opening_plugin.rco was found to be, from its size and the first
+// four bytes of each copy of the sound.
+struct OpeningCheck {
+    std::uint64_t size = 0;
+    bool firstCopyIsVag = false;   // "VAGp" at SoundStart
+    bool secondCopyIsVag = false;  // "VAGp" at SecondSoundStart
+    bool AsExpected() const { return size == OpeningFileSize && firstCopyIsVag && secondCopyIsVag; }
+};
+
+// What was found, in words: "it has 300000 bytes, not 254344; the first copy
+// of the sound (at byte 35000) has no VAG header". Empty when as expected.
+std::string Describe(const OpeningCheck& check);
+
+// Asked, before anything is written, whether to insert into an opening file
+// that is not as expected; false ends the insertion with nothing changed.
+using Confirm = std::function<bool(const OpeningCheck& check)>;
+
+// A VAG file is at least a VAG header long (48 bytes) and starts with "VAGp".
+// Why the file of this size that starts with these bytes is none; empty when
+// it is one.
+std::string WhyNotAVag(std::uint64_t size, std::span<const unsigned char> start);
+
+// Thrown before anything is written when an action's file is not what it
+// must be: a sound that is no VAG file, two names for one file.
+class RefusedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Extracted: ColdBoot.vag holds the sound. ReadFailed: the input ended or a
+// read failed before the whole sound was read; no ColdBoot.vag was created,
+// and one that was there is as it was.
+enum class ExtractOutcome { Extracted, ReadFailed };
+
+// Copies the first copy of the sound to ColdBoot.vag beside opening, once the
+// whole sound has been read. Refuses (RefusedError) an opening file that is
+// that ColdBoot.vag itself. Every other failure throws a fileio::FileError.
 ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const Log& log);
 
-// Fills the VAG file up with zero bytes to SoundLength, in place, then writes
-// it over both copies and names each copy "ColdBoot.aif". A VAG file longer
-// than SoundLength is logged and changes nothing. Failures throw.
-void InsertStartupSound(const std::filesystem::path& opening, const std::filesystem::path& vag, const Log& log);
+// Inserted: done. TooBig: the VAG file is longer than SoundLength; logged.
+// Declined: confirm said no. After TooBig and Declined nothing has changed.
+enum class InsertOutcome { Inserted, TooBig, Declined };
+
+// Checks the VAG file (its size, then that it is a VAG file), opens the
+// opening file and checks it, asking confirm when it is not as expected; only
+// then fills the VAG file up with zero bytes to SoundLength, in place, and
+// writes it over both copies with InsertSoundImage's steps. A VAG file that
+// is none, or is the opening file itself, is refused (RefusedError) with
+// both files as they were; so is every file that cannot be opened
+// (fileio::FileError). Failures while writing throw; what was written stays.
+InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std::filesystem::path& vag,
+                                 const Log& log, const Confirm& confirm);
+
+// Inserts a sound image held in memory, exactly SoundLength bytes (else
+// std::invalid_argument): opens the opening file for reading and writing and
+// checks it as InsertStartupSound does, asking confirm when it is not as
+// expected, then logs "Inserting into opening_plugin.rco...", writes the image
+// over both copies, logs "Patching the fileheader now...", names both copies
+// "ColdBoot.aif", and ends with "All done!" or, for a file of another size,
+// the line that says so. Nothing is logged before "Inserting...": the caller
+// logs its own steps first.
+InsertOutcome InsertSoundImage(const std::filesystem::path& opening, std::span<const unsigned char> image,
+                               const Log& log, const Confirm& confirm);
 
 }  // namespace startsound

@@ -72,12 +72,44 @@ const std::vector<Action>& Actions() {
          }},
         {"insert",
          [](const auto& dir) {
-             WriteAll(dir / "opening_plugin.rco", Pattern(OpeningFileSize, 23));
-             WriteAll(dir / "new.vag", Pattern(SoundLength - 1000, 24));
+             WriteAll(dir / "opening_plugin.rco", OpeningFile(23));
+             WriteAll(dir / "new.vag", VagSound(SoundLength - 1000, 24));
          },
          [](const auto& dir, Outcome& outcome) {
              auto log = [&](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
-             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", log);
+             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", log, nullptr);
+         }},
+        // Into a file of another size, once the user has said yes.
+        {"insert_confirmed",
+         [](const auto& dir) {
+             WriteAll(dir / "opening_plugin.rco", OpeningFile(25, 300000));
+             WriteAll(dir / "new.vag", VagSound(SoundLength, 26));
+         },
+         [](const auto& dir, Outcome& outcome) {
+             auto log = [&](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
+             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", log,
+                                [](const OpeningCheck&) { return true; });
+         }},
+        {"insert_image",
+         [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", OpeningFile(27)); },
+         [](const auto& dir, Outcome& outcome) {
+             auto log = [&](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
+             InsertSoundImage(dir / "opening_plugin.rco", VagSound(SoundLength, 28), log, nullptr);
+         }},
+        // A German file loaded as English: the German places are read too.
+        {"load_other_edition",
+         [](const auto& dir) {
+             Bytes german = FullMenuFile(ProfileFor(Language::German)).bytes;
+             for (const SlotPlace& place : ProfileFor(Language::English).places)
+                 Put(german, place.offset, Utf16Field(u"ab"));
+             WriteAll(dir / "topmenu_plugin.rco", german);
+         },
+         [](const auto& dir, Outcome& outcome) {
+             const MenuFit fit = LoadMenuFile(dir / "topmenu_plugin.rco", ProfileFor(Language::English),
+                                              [&](int slot, const std::string&) {
+                                                  outcome.lines.push_back(std::to_string(slot));
+                                              });
+             outcome.lines.push_back(fit.otherEditionFits ? "German fits" : "German does not fit");
          }},
     };
     return actions;
@@ -132,7 +164,7 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, FaultInjection, ::testing::Range<std::size_t>(0, 4),
+INSTANTIATE_TEST_SUITE_P(Actions, FaultInjection, ::testing::Range<std::size_t>(0, Actions().size()),
                          [](const auto& info) { return std::string(Actions()[info.param].name); });
 
 // The clean runs themselves: one open for a load, one per slot for a patch,
@@ -156,12 +188,26 @@ TEST(FileOperations, EachActionDoesOnlyWhatItNeeds) {
     int characters = 0;
     for (const auto& place : menutext::ProfileFor(menutext::Language::German).places) characters += place.limit;
     EXPECT_EQ(count(steps[1], Operation::Write), characters);
-    EXPECT_EQ(steps[2].size(), 4u);  // open, create, read, write
-    // open VAG, fill, open opening, read, two copies, 2 x 4 name writes
-    ASSERT_EQ(steps[3].size(), 14u);
-    EXPECT_EQ(steps[3][1].size, 1000u);
-    EXPECT_EQ(steps[3][4].size, startsound::SoundLength);
-    EXPECT_EQ(steps[3][5].offset, startsound::SecondSoundStart);
+    // open, read the whole sound, and only then create and write
+    ASSERT_EQ(steps[2].size(), 4u);
+    EXPECT_EQ(steps[2][1].operation, Operation::Read);
+    EXPECT_EQ(steps[2][2].operation, Operation::Create);
+    // open VAG, read it, open opening, read 4 bytes at each copy, fill, two
+    // copies, 2 x 4 name writes
+    ASSERT_EQ(steps[3].size(), 16u);
+    EXPECT_EQ(steps[3][1].size, startsound::SoundLength - 1000);
+    EXPECT_EQ(steps[3][3].size, 4u);
+    EXPECT_EQ(steps[3][3].offset, startsound::SoundStart);
+    EXPECT_EQ(steps[3][4].offset, startsound::SecondSoundStart);
+    EXPECT_EQ(steps[3][5].size, 1000u);
+    EXPECT_EQ(steps[3][6].size, startsound::SoundLength);
+    EXPECT_EQ(steps[3][7].offset, startsound::SecondSoundStart);
+    // the image: open, the two checks, two copies, 8 name writes
+    EXPECT_EQ(steps[5].size(), 13u);
+    // a load that does not fit: its own twenty reads, then one per German place
+    EXPECT_EQ(count(steps[6], Operation::Open), 1);
+    EXPECT_EQ(count(steps[6], Operation::Read), 40);
+    for (std::size_t i = 21; i < steps[6].size(); ++i) EXPECT_LE(steps[6][i].size, 2u * (28 + 1));
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ void Extract(const std::filesystem::path& dir) {
 }
 
 void Insert(const std::filesystem::path& dir) {
-    startsound::InsertStartupSound(dir / "opening_plugin.rco", dir / "sound.vag", [](const std::string&) {});
+    ASSERT_EQ(startsound::InsertStartupSound(dir / "opening_plugin.rco", dir / "sound.vag", [](const std::string&) {},
+                                             nullptr),
+              startsound::InsertOutcome::Inserted);
 }
 
 TEST(OtherProcess, HoldingAnyFileRefusesTheActionUntilItEnds) {
@@ -89,9 +91,9 @@ TEST(OtherProcess, HoldingAnyFileRefusesTheActionUntilItEnds) {
         SCOPED_TRACE(std::string(c.action) + " with " + c.heldFile + " held");
         TempDir dir;
         WriteAll(dir / "topmenu_plugin.rco", FullMenuFile(menutext::ProfileFor(menutext::Language::English)).bytes);
-        WriteAll(dir / "opening_plugin.rco", Pattern(startsound::OpeningFileSize, 1));
+        WriteAll(dir / "opening_plugin.rco", OpeningFile(1));
         WriteAll(dir / "ColdBoot.vag", Pattern(10, 2));
-        WriteAll(dir / "sound.vag", Pattern(startsound::SoundLength, 3));
+        WriteAll(dir / "sound.vag", VagSound(startsound::SoundLength, 3));
         const Folder before = Snapshot(dir.path());
 
         OtherProcess other(dir / c.heldFile);

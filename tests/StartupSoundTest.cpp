@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "startsound/StartupSound.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +19,20 @@ struct SoundTest : ::testing::Test {
     std::filesystem::path opening = dir / "opening_plugin.rco";
     std::filesystem::path vag = dir / "new.vag";
     std::string Shown(const std::filesystem::path& path) { return fileio::DisplayPath(path); }
+
+    // Answers every question with answer, and keeps what it was asked about.
+    std::vector<OpeningCheck> asked;
+    Confirm Answer(bool answer) {
+        return [this, answer](const OpeningCheck& check) {
+            asked.push_back(check);
+            return answer;
+        };
+    }
+    Confirm never = [this](const OpeningCheck& check) {
+        asked.push_back(check);
+        ADD_FAILURE() << "asked about an opening file as expected";
+        return false;
+    };
 
     void TearDown() override { EXPECT_EQ(fileio::OpenFileCount(), 0); }
 };
@@ -35,8 +53,8 @@ TEST_F(Extraction, CopiesTheFirstSoundBesideTheFile) {
     EXPECT_EQ(lines, twice);
 }
 
-// Only the first copy is read: 135880 bytes are enough, one fewer is not,
-// and the size of the whole file is never checked.
+// Only the first copy is read: 135880 bytes are enough, and the size of the
+// whole file is never checked.
 TEST_F(Extraction, NeedsExactlyTheFirstCopy) {
     for (std::size_t size : {std::size_t{SecondSoundStart}, std::size_t{OpeningFileSize} + 5000}) {
         const Bytes original = Pattern(size, 2);
@@ -44,29 +62,67 @@ TEST_F(Extraction, NeedsExactlyTheFirstCopy) {
         EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::Extracted);
         EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(original, SoundStart, SoundLength));
     }
-    lines.clear();
-    WriteAll(opening, Pattern(SecondSoundStart - 1, 3));
-    EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::ReadFailed);
-    EXPECT_EQ(lines.size(), 2u);
-    EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Bytes{}) << "no partial sound is left";
 }
 
-TEST_F(Extraction, ColdBootVagAsTheInputStaysUntouched) {
-    const Bytes original = Pattern(OpeningFileSize, 4);
-    WriteAll(dir / "ColdBoot.vag", original);
-    try {
-        ExtractStartupSound(dir / "ColdBoot.vag", log);
-        ADD_FAILURE() << "no error";
-    } catch (const fileio::FileError& error) {
-        EXPECT_EQ(error.kind(), fileio::ErrorKind::Create);
-        EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos);
+// A file that ends inside the sound creates no ColdBoot.vag, and one that is
+// already there keeps its bytes.
+TEST_F(Extraction, FileEndingInsideTheSoundLeavesColdBootVagAlone) {
+    const std::optional<Bytes> earlier[] = {std::nullopt, Pattern(SoundLength, 30), Bytes{}};
+    for (std::size_t size : {std::size_t{SecondSoundStart} - 1, std::size_t{SoundStart} + 10, std::size_t{0}})
+        for (const auto& before : earlier) {
+            SCOPED_TRACE(std::to_string(size) + (before ? " over a ColdBoot.vag" : ""));
+            lines.clear();
+            std::filesystem::remove(dir / "ColdBoot.vag");
+            if (before) WriteAll(dir / "ColdBoot.vag", *before);
+            WriteAll(opening, Pattern(size, 3));
+            EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::ReadFailed);
+            EXPECT_EQ(lines.size(), 2u);
+            EXPECT_EQ(std::filesystem::exists(dir / "ColdBoot.vag"), before.has_value());
+            if (before) {
+                EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), *before);
+            }
+        }
+}
+
+// ColdBoot.vag chosen as the opening file, under its own name or another: the
+// extraction says what happened, after its first two lines, before it reads.
+TEST_F(Extraction, OntoItsOwnInputIsRefused) {
+    std::filesystem::create_directory(dir / "sub");
+    WriteAll(dir / "sub" / "other", {});
+    std::filesystem::create_hard_link(dir / "sub" / "other", dir / "sub" / "ColdBoot.vag");
+    struct Case {
+        std::filesystem::path chosen, stored;
+        std::size_t size;
+    };
+    std::vector<Case> cases = {
+        {dir / "ColdBoot.vag", dir / "ColdBoot.vag", OpeningFileSize},
+        {dir / "ColdBoot.vag", dir / "ColdBoot.vag", 1000},  // too short to read: refused all the same
+        {dir / "sub" / "other", dir / "sub" / "other", OpeningFileSize},  // a second name of ColdBoot.vag
+    };
+#ifndef _WIN32
+    std::filesystem::create_symlink(dir / "ColdBoot.vag", dir / "link.rco");
+    cases.push_back({dir / "link.rco", dir / "ColdBoot.vag", OpeningFileSize});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Shown(c.chosen));
+        lines.clear();
+        const Bytes original = Pattern(c.size, 4);
+        WriteAll(c.stored, original);
+        try {
+            ExtractStartupSound(c.chosen, log);
+            ADD_FAILURE() << "not refused";
+        } catch (const RefusedError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Nothing was extracted: \"" + Shown(c.chosen) +
+                          "\" is itself the ColdBoot.vag that the sound would be saved as. Choose the "
+                          "opening_plugin.rco the sound comes from.");
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + Shown(c.chosen), "Extracting File: ColdBoot.vag"}));
+        EXPECT_EQ(ReadAll(c.stored), original);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + Shown(dir / "ColdBoot.vag"),
-                                               "Extracting File: ColdBoot.vag"}));
-    EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), original);
 }
 
-TEST_F(Extraction, MissingOrHeldInputFailsAfterTheFirstLine) {
+TEST_F(Extraction, MissingOrHeldFilesFailAndChangeNothing) {
     EXPECT_THROW(ExtractStartupSound(opening, log), fileio::FileError);
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir / "ColdBoot.vag"));
@@ -75,7 +131,8 @@ TEST_F(Extraction, MissingOrHeldInputFailsAfterTheFirstLine) {
     const Bytes oldSound = {9, 9, 9};
     WriteAll(dir / "ColdBoot.vag", oldSound);
     fileio::File holder = fileio::File::Open(dir / "ColdBoot.vag", fileio::OpenMode::Read);
-    EXPECT_THROW(ExtractStartupSound(opening, log), fileio::FileError);
+    const fileio::FileError error = Caught([&] { ExtractStartupSound(opening, log); });
+    EXPECT_EQ(error.refusal(), fileio::Refusal::InUseHere);
     holder.Close();
     EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), oldSound);
 }
@@ -96,13 +153,13 @@ std::vector<std::string> SuccessLines(const std::string& opening, const std::str
 // Each size is filled up with zeros in the VAG file itself, written over both
 // copies, and named; the rest of the opening file keeps its bytes.
 TEST_F(Insertion, FillsUpAndWritesBothCopies) {
-    for (std::size_t size : {std::size_t{SoundLength}, std::size_t{0}, std::size_t{SoundLength - 880}}) {
+    for (std::size_t size : {std::size_t{SoundLength}, std::size_t{48}, std::size_t{SoundLength - 880}}) {
         lines.clear();
-        const Bytes original = Pattern(OpeningFileSize, 6);
-        const Bytes sound = Pattern(size, 7);
+        const Bytes original = OpeningFile(6);
+        const Bytes sound = VagSound(size, 7);
         WriteAll(opening, original);
         WriteAll(vag, sound);
-        InsertStartupSound(opening, vag, log);
+        EXPECT_EQ(InsertStartupSound(opening, vag, log, never), InsertOutcome::Inserted);
 
         Bytes filled = sound;
         filled.resize(SoundLength, 0);
@@ -118,24 +175,24 @@ TEST_F(Insertion, FillsUpAndWritesBothCopies) {
 }
 
 TEST_F(Insertion, RunningTwiceAddsNothingTheSecondTime) {
-    WriteAll(opening, Pattern(OpeningFileSize, 8));
-    WriteAll(vag, Pattern(500, 9));
-    InsertStartupSound(opening, vag, log);
+    WriteAll(opening, OpeningFile(8));
+    WriteAll(vag, VagSound(500, 9));
+    InsertStartupSound(opening, vag, log, never);
     const Bytes first = ReadAll(opening);
     lines.clear();
-    InsertStartupSound(opening, vag, log);
+    InsertStartupSound(opening, vag, log, never);
     EXPECT_EQ(ReadAll(opening), first);
     EXPECT_EQ(lines[3], "Padding done! Added 0 Byte");
 }
 
 // Too big: logged, and neither file changes; the opening file is not even opened.
 TEST_F(Insertion, RefusesASoundTooBig) {
-    const Bytes original = Pattern(OpeningFileSize, 10);
+    const Bytes original = OpeningFile(10);
     WriteAll(opening, original);
-    const Bytes sound = Pattern(SoundLength + 1, 11);
+    const Bytes sound = VagSound(SoundLength + 1, 11);
     WriteAll(vag, sound);
     FaultPlan plan;
-    InsertStartupSound(opening, vag, log);
+    EXPECT_EQ(InsertStartupSound(opening, vag, log, never), InsertOutcome::TooBig);
     EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + Shown(opening), "Checking Filesize of " + Shown(vag),
                                                Shown(vag) + " is too big to insert!"}));
     EXPECT_EQ(ReadAll(vag), sound);
@@ -145,57 +202,214 @@ TEST_F(Insertion, RefusesASoundTooBig) {
 
 // A size past 4 GiB is compared whole: cut to 32 bits it would look small.
 TEST_F(Insertion, SizeIsASixtyFourBitCount) {
-    WriteAll(opening, Pattern(OpeningFileSize, 12));
+    WriteAll(opening, OpeningFile(12));
     WriteAll(vag, {});
     std::filesystem::resize_file(vag, (std::uint64_t{1} << 32) + 100);
-    InsertStartupSound(opening, vag, log);
+    EXPECT_EQ(InsertStartupSound(opening, vag, log, never), InsertOutcome::TooBig);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], Shown(vag) + " is too big to insert!");
     EXPECT_EQ(std::filesystem::file_size(vag), (std::uint64_t{1} << 32) + 100);
 }
 
-// Another size is written all the same, and reported; a short file grows to
-// the end of the second copy.
-TEST_F(Insertion, OpeningFileOfAnotherSize) {
-    for (std::size_t size : {std::size_t{OpeningFileSize} + 1, std::size_t{1000}}) {
+// A file that is no VAG sound is refused after the first two lines, before
+// the opening file is opened; neither file changes.
+TEST_F(Insertion, RefusesAFileThatIsNoVagSound) {
+    struct Case {
+        const char* name;
+        Bytes sound;
+        std::string why;
+    };
+    Bytes almost = VagSound(100, 13);
+    almost[3] = 'P';
+    const Case cases[] = {
+        {"empty", {}, "it is empty"},
+        {"one byte", {'V'}, "it has 1 byte, fewer than the 48 of a VAG header"},
+        {"47 bytes of a header", Slice(VagSound(48, 14), 0, 47), "it has 47 bytes, fewer than the 48 of a VAG header"},
+        {"random bytes", Pattern(SoundLength - 100, 15), "it does not start with \"VAGp\""},
+        {"a wrong magic", almost, "it does not start with \"VAGp\""},
+    };
+    const Bytes original = OpeningFile(16);
+    WriteAll(opening, original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         lines.clear();
-        const Bytes original = Pattern(size, 13);
-        WriteAll(opening, original);
-        WriteAll(vag, Pattern(SoundLength, 14));
-        InsertStartupSound(opening, vag, log);
-        EXPECT_EQ(lines.back(),
-                  "The Filesize differes from the original File - something went wrong...Hey its not my fault.");
-        const Bytes patched = ReadAll(opening);
-        EXPECT_EQ(patched.size(), std::max(size, std::size_t{SecondSoundStart + SoundLength}));
-        EXPECT_EQ(Slice(patched, 0, std::min(size, std::size_t{SoundStart})),
-                  Slice(original, 0, std::min(size, std::size_t{SoundStart})));
+        WriteAll(vag, c.sound);
+        FaultPlan plan;
+        try {
+            InsertStartupSound(opening, vag, log, never);
+            ADD_FAILURE() << "not refused";
+        } catch (const RefusedError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Nothing was inserted: \"" + Shown(vag) + "\" is not a VAG sound: " + c.why + ".");
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + Shown(opening), "Checking Filesize of " + Shown(vag)}));
+        EXPECT_EQ(ReadAll(vag), c.sound);
+        EXPECT_EQ(ReadAll(opening), original);
+        for (const auto& step : plan.steps()) EXPECT_NE(step.path, opening);
     }
 }
 
-TEST_F(Insertion, HeldOrMissingFilesAreRefused) {
-    const Bytes original = Pattern(OpeningFileSize, 15);
-    const Bytes sound = Pattern(SoundLength, 16);
-    WriteAll(opening, original);
+// An opening file that is not as expected is written only when the user says
+// so; asked first, with what was found; "No" changes neither file.
+TEST_F(Insertion, AsksBeforeWritingAnOpeningFileNotAsExpected) {
+    struct Case {
+        const char* name;
+        Bytes opening;
+        OpeningCheck found;
+        std::string described;
+    };
+    Bytes noFirst = OpeningFile(17);
+    noFirst[SoundStart] = 'X';
+    Bytes noSecond = OpeningFile(17);
+    noSecond[SecondSoundStart + 3] = 'q';
+    const Case cases[] = {
+        {"300000 bytes", OpeningFile(17, 300000), {300000, true, true}, "it has 300000 bytes, not 254344"},
+        {"one byte more", OpeningFile(17, OpeningFileSize + 1), {OpeningFileSize + 1, true, true},
+         "it has 254345 bytes, not 254344"},
+        {"empty", {}, {0, false, false},
+         "it has 0 bytes, not 254344; neither copy of the sound (at bytes 35000 and 135880) starts with a VAG header"},
+        {"random bytes", Pattern(OpeningFileSize, 18), {OpeningFileSize, false, false},
+         "neither copy of the sound (at bytes 35000 and 135880) starts with a VAG header"},
+        {"no first header", noFirst, {OpeningFileSize, false, true},
+         "the first copy of the sound (at byte 35000) does not start with a VAG header"},
+        {"no second header", noSecond, {OpeningFileSize, true, false},
+         "the second copy of the sound (at byte 135880) does not start with a VAG header"},
+        {"ends inside the second header", OpeningFile(17, SecondSoundStart + 3), {SecondSoundStart + 3, true, false},
+         "it has 135883 bytes, not 254344; the second copy of the sound (at byte 135880) does not start with a VAG "
+         "header"},
+    };
+    const Bytes sound = VagSound(SoundLength - 10, 19);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Describe(c.found), c.described);
+        for (bool answer : {false, true}) {
+            lines.clear();
+            asked.clear();
+            WriteAll(opening, c.opening);
+            WriteAll(vag, sound);
+            EXPECT_EQ(InsertStartupSound(opening, vag, log, Answer(answer)),
+                      answer ? InsertOutcome::Inserted : InsertOutcome::Declined);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].size, c.found.size);
+            EXPECT_EQ(asked[0].firstCopyIsVag, c.found.firstCopyIsVag);
+            EXPECT_EQ(asked[0].secondCopyIsVag, c.found.secondCopyIsVag);
+            if (!answer) {
+                EXPECT_EQ(lines.size(), 2u);
+                EXPECT_EQ(ReadAll(vag), sound);
+                EXPECT_EQ(ReadAll(opening), c.opening);
+                continue;
+            }
+            Bytes filled = sound;
+            filled.resize(SoundLength, 0);
+            const bool rightSize = c.opening.size() == OpeningFileSize;
+            EXPECT_EQ(lines, SuccessLines(Shown(opening), Shown(vag), 10,
+                                          rightSize ? "All done!"
+                                                    : "The Filesize differes from the original File - something "
+                                                      "went wrong...Hey its not my fault."));
+            EXPECT_EQ(ReadAll(vag), filled);
+            EXPECT_EQ(ReadAll(opening), InsertedOpening(c.opening, filled));
+        }
+    }
+    EXPECT_EQ(Describe({OpeningFileSize, true, true}), "");
+}
 
-    EXPECT_THROW(InsertStartupSound(opening, vag, log), fileio::FileError);  // no VAG file
+// An opening file that cannot be opened, or is the VAG file itself under any
+// name, leaves both files as they were: the VAG file is not filled up.
+TEST_F(Insertion, OpeningFileThatCannotBeUsedChangesNeitherFile) {
+    std::filesystem::create_directory(dir / "folder.rco");
+    struct Case {
+        const char* name;
+        std::filesystem::path opening;
+        std::string error;  // the start of the text
+        bool held = false;
+        bool readOnly = false;
+    };
+    std::vector<Case> cases = {
+        {"missing", dir / "missing.rco", "Cannot open \"" + Shown(dir / "missing.rco") + "\" for reading and writing: "},
+        {"held here", opening, "Cannot open \"" + Shown(opening) +
+                                   "\" for reading and writing: the file is already open in this program", true},
+        {"read-only", opening, "Cannot open \"" + Shown(opening) + "\" for reading and writing: simulated failure",
+         false, true},
+        {"a folder", dir / "folder.rco", "Cannot open \"" + Shown(dir / "folder.rco") +
+                                             "\" for reading and writing: it is a folder, not a file"},
+        {"the VAG file", vag, "Nothing was inserted: the VAG file \"" + Shown(vag) + "\" is the opening_plugin.rco itself."},
+    };
+#ifndef _WIN32
+    std::filesystem::create_symlink(vag, dir / "link.rco");
+    mkfifo((dir / "pipe.rco").c_str(), 0600);
+    cases.push_back({"a pipe", dir / "pipe.rco",
+                     "Cannot open \"" + Shown(dir / "pipe.rco") + "\" for reading and writing: it is a pipe, not a file"});
+    cases.push_back({"a link to the VAG file", dir / "link.rco",
+                     "Nothing was inserted: the VAG file \"" + Shown(vag) + "\" is the opening_plugin.rco itself."});
+#endif
+    const Bytes original = OpeningFile(20);
+    const Bytes sound = VagSound(1000, 21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        WriteAll(opening, original);
+        WriteAll(vag, sound);
+        std::optional<fileio::File> holder;
+        if (c.held) holder = fileio::File::Open(c.opening, fileio::OpenMode::Read);
+        if (c.readOnly)
+            fileio::SetFaultHook([&](const fileio::OperationInfo& info) {
+                return info.operation == fileio::Operation::Open && info.path == c.opening ? fileio::Fault::Fail
+                                                                                           : fileio::Fault::None;
+            });
+        std::string text;
+        try {
+            InsertStartupSound(c.opening, vag, log, never);
+        } catch (const std::exception& error) {
+            text = error.what();
+        }
+        fileio::SetFaultHook(nullptr);
+        holder.reset();
+        EXPECT_EQ(text.substr(0, c.error.size()), c.error) << text;
+        EXPECT_EQ(lines.size(), 2u);
+        EXPECT_EQ(ReadAll(vag), sound);
+        EXPECT_EQ(ReadAll(opening), original);
+    }
+}
+
+TEST_F(Insertion, VagFileThatCannotBeOpenedIsRefusedAfterTwoLines) {
+    const Bytes original = OpeningFile(22);
+    WriteAll(opening, original);
+    EXPECT_THROW(InsertStartupSound(opening, vag, log, never), fileio::FileError);  // no VAG file
     EXPECT_EQ(lines.size(), 2u);
 
+    const Bytes sound = VagSound(SoundLength, 23);
     WriteAll(vag, sound);
-    {
-        fileio::File holder = fileio::File::Open(vag, fileio::OpenMode::Read);
-        lines.clear();
-        EXPECT_THROW(InsertStartupSound(opening, vag, log), fileio::FileError);
-        EXPECT_EQ(lines.size(), 2u);
-    }
-    {
-        fileio::File holder = fileio::File::Open(opening, fileio::OpenMode::Read);
-        lines.clear();
-        EXPECT_THROW(InsertStartupSound(opening, vag, log), fileio::FileError);
-        EXPECT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines.back(), "Padding done! Added 0 Byte");
-    }
+    fileio::File holder = fileio::File::Open(vag, fileio::OpenMode::Read);
+    lines.clear();
+    const fileio::FileError error = Caught([&] { InsertStartupSound(opening, vag, log, never); });
+    EXPECT_EQ(error.refusal(), fileio::Refusal::InUseHere);
+    EXPECT_EQ(lines.size(), 2u);
+    holder.Close();
     EXPECT_EQ(ReadAll(opening), original);
     EXPECT_EQ(ReadAll(vag), sound);
+}
+
+// The insertion of an image from memory: the same checks and the same last
+// four lines as InsertStartupSound, and nothing before them.
+TEST_F(Insertion, SoundImageFromMemory) {
+    const Bytes image = VagSound(SoundLength, 24);
+    const Bytes original = OpeningFile(25);
+    WriteAll(opening, original);
+    EXPECT_EQ(InsertSoundImage(opening, image, log, never), InsertOutcome::Inserted);
+    EXPECT_EQ(ReadAll(opening), InsertedOpening(original, image));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Inserting into opening_plugin.rco...", "Patching the fileheader now...",
+                                               "All done!"}));
+
+    lines.clear();
+    const Bytes other = OpeningFile(26, 300000);
+    WriteAll(opening, other);
+    EXPECT_EQ(InsertSoundImage(opening, image, log, Answer(false)), InsertOutcome::Declined);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(ReadAll(opening), other);
+    EXPECT_THROW(InsertSoundImage(opening, Slice(image, 0, SoundLength - 1), log, never), std::invalid_argument);
+    EXPECT_THROW(InsertSoundImage(dir / "missing.rco", image, log, never), fileio::FileError);
+    EXPECT_EQ(ReadAll(opening), other);
 }
 
 }  // namespace

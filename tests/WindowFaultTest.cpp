@@ -70,8 +70,8 @@ private:
     void CheckCleanRun(Action action);
 
     MenuFixture menu = FullMenuFile(English());
-    Bytes opening = Pattern(startsound::OpeningFileSize, 21);
-    Bytes sound = Pattern(startsound::SoundLength - 1000, 24);
+    Bytes opening = OpeningFile(21);
+    Bytes sound = VagSound(startsound::SoundLength - 1000, 24);
 };
 
 void WindowFaultTest::initTestCase() { StartApplication(); }
@@ -151,7 +151,7 @@ CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::
                     outcome.readFailed = startsound::ExtractStartupSound(OpeningPath(), log) ==
                                          startsound::ExtractOutcome::ReadFailed;
                     break;
-                case Action::Insert: startsound::InsertStartupSound(OpeningPath(), SoundPath(), log); break;
+                case Action::Insert: startsound::InsertStartupSound(OpeningPath(), SoundPath(), log, nullptr); break;
             }
         } catch (const std::exception& error) {
             outcome.error = QString::fromUtf8(error.what());

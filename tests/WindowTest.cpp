@@ -394,7 +394,7 @@ void WindowTest::editsTakeOnlyIso8859_1() {
 }
 
 void WindowTest::soundRoadExtractsAndInserts() {
-    const Bytes opening = Pattern(startsound::OpeningFileSize, 3);
+    const Bytes opening = OpeningFile(3);
     const auto openingPath = *folder / "opening_plugin.rco";
     WriteAll(openingPath, opening);
     ChooseOpeningFile(openingPath);
@@ -413,7 +413,7 @@ void WindowTest::soundRoadExtractsAndInserts() {
     QCOMPARE(LogLines(), extracted);
     QVERIFY(ReadAll(*folder / "ColdBoot.vag") == Slice(opening, startsound::SoundStart, startsound::SoundLength));
 
-    const Bytes sound = Pattern(startsound::SoundLength - 880, 4);
+    const Bytes sound = VagSound(startsound::SoundLength - 880, 4);
     const auto soundPath = *folder / "new.vag";
     WriteAll(soundPath, sound);
     answers->ChooseFile(ToQString(soundPath));
@@ -440,15 +440,21 @@ void WindowTest::soundRoadExtractsAndInserts() {
 }
 
 void WindowTest::extractionOfAMissingOrShortFile() {
-    // A name of a file that does not exist is taken; extracting then does nothing at all.
+    // A name of a file that does not exist is taken; extracting then says so
+    // in the log, and does nothing else.
     ChooseOpeningFile(*folder / "missing.rco");
     answers->Take();
     QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(*folder / "missing.rco"));
     QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
     Click(QStringLiteral("SpeedButton4"));
-    QVERIFY(LogLines().isEmpty());
+    QCOMPARE(LogLines(), QStringList{"Nothing was extracted: there is no file " + ToQString(*folder / "missing.rco")});
     QVERIFY(answers->Take().isEmpty());
+    QVERIFY(!std::filesystem::exists(*folder / "ColdBoot.vag"));
 
+    // A file that ends inside the sound: the message, and the ColdBoot.vag
+    // already there keeps its sound.
+    const Bytes earlier = VagSound(startsound::SoundLength, 6);
+    WriteAll(*folder / "ColdBoot.vag", earlier);
     const auto shortPath = *folder / "opening_plugin.rco";
     WriteAll(shortPath, Pattern(startsound::SoundStart + startsound::SoundLength - 1, 5));
     ChooseOpeningFile(shortPath);
@@ -459,7 +465,20 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     QCOMPARE(box.text, QStringLiteral("ReadError (File in use?)"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.title, QStringLiteral("Quirnel"));
-    QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(shortPath), "Extracting File: ColdBoot.vag"}));
+    QCOMPARE(LogLines().mid(1), (QStringList{"Opening File: " + ToQString(shortPath), "Extracting File: ColdBoot.vag"}));
+    QVERIFY(ReadAll(*folder / "ColdBoot.vag") == earlier);
+
+    // ColdBoot.vag itself chosen as the opening file: refused, with what happened.
+    ChooseOpeningFile(*folder / "ColdBoot.vag");
+    answers->Take();
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton4"));
+    const Seen refusal = answers->Take().value(0);
+    QCOMPARE(refusal.icon, QMessageBox::Critical);
+    QCOMPARE(refusal.text, "Nothing was extracted: \"" + ToQString(*folder / "ColdBoot.vag") +
+                               "\" is itself the ColdBoot.vag that the sound would be saved as. Choose the "
+                               "opening_plugin.rco the sound comes from.");
+    QVERIFY(ReadAll(*folder / "ColdBoot.vag") == earlier);
 }
 
 void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
@@ -497,12 +516,14 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
     // the log, the error box follows.
     const auto openingPath = *folder / "opening_plugin.rco";
     const auto soundPath = *folder / "new.vag";
-    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 6));
-    WriteAll(soundPath, Pattern(100, 7));
+    WriteAll(openingPath, OpeningFile(6));
+    WriteAll(soundPath, VagSound(100, 7));
     ChooseOpeningFile(openingPath);
     answers->Take();
     {
-        FaultPlan plan(2);  // the sound's open, then the write of its padding
+        // The sound's open and read, the opening file's open and two reads,
+        // then the write of the padding.
+        FaultPlan plan(6);
         answers->ChooseFile(ToQString(soundPath));
         answers->PressOk();
         Click(QStringLiteral("SpeedButton5"));

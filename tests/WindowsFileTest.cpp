@@ -129,11 +129,45 @@ TEST(WindowsSharing, ExtractionCannotReplaceItsOwnInputUnderAnotherCase) {
     WriteAll(dir / "coldboot.VAG", original);
     std::vector<std::string> lines;
     const startsound::Log log = [&](const std::string& line) { lines.push_back(line); };
-    const FileError error = Caught([&] { startsound::ExtractStartupSound(dir / "coldboot.VAG", log); });
-    EXPECT_EQ(error.kind(), fileio::ErrorKind::Create);
-    EXPECT_TRUE(SaysInUse(error)) << error.what();
+    EXPECT_THROW(startsound::ExtractStartupSound(dir / "coldboot.VAG", log), startsound::RefusedError);
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_EQ(ReadAll(dir / "coldboot.VAG"), original);
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// This program's own hold is told from another program's, under any case of
+// the name.
+TEST(WindowsSharing, OwnHoldIsToldApart) {
+    TempDir dir;
+    WriteAll(dir / "held.vag", Pattern(60, 4));
+    File file = File::Open(dir / "held.vag", OpenMode::Read);
+    for (const path& name : {dir / "held.vag", dir / "HELD.vag"}) {
+        const FileError error = Caught([&] { File::Open(name, OpenMode::ReadWrite); });
+        EXPECT_EQ(error.refusal(), fileio::Refusal::InUseHere) << error.what();
+        EXPECT_TRUE(std::string(error.what()).ends_with(": the file is already open in this program")) << error.what();
+        EXPECT_TRUE(file.IsSameFileAs(name));
+    }
+    file.Close();
+    OtherHandle other(dir / "held.vag", GENERIC_READ, 0);
+    ASSERT_TRUE(other.IsOpen());
+    EXPECT_EQ(Caught([&] { File::Open(dir / "held.vag", OpenMode::Read); }).refusal(),
+              fileio::Refusal::InUseElsewhere);
+}
+
+// A named pipe, opened as a file, is refused at once: one with a free end
+// once it is open, one without by the system's answer.
+TEST(WindowsTypes, NamedPipeIsRefused) {
+    const path pipe = L"\\\\.\\pipe\\quirnel-test-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64,
+                                           0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    for (OpenMode mode : {OpenMode::Read, OpenMode::ReadWrite}) {
+        const FileError error = Caught([&] { File::Open(pipe, mode); });
+        EXPECT_EQ(error.refusal(), fileio::Refusal::NotAFile) << error.what();
+        EXPECT_TRUE(std::string(error.what()).ends_with(": it is a pipe, not a file")) << error.what();
+        DisconnectNamedPipe(server);
+    }
+    CloseHandle(server);
     EXPECT_EQ(fileio::OpenFileCount(), 0);
 }
 
@@ -194,7 +228,7 @@ TEST_F(WidePaths, SoundExtractsAndInserts) {
     using namespace startsound;
     const path opening = folder / "opening_plugin.rco";
     const path vag = folder / path(u8"Töne 日本.vag");
-    const Bytes original = Pattern(OpeningFileSize, 4);
+    const Bytes original = OpeningFile(4);
     WriteAll(opening, original);
     const std::string shownFolder = SystemUtf8(folder);
     ASSERT_NE(shownFolder.find("Quirnel \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos);
@@ -206,9 +240,9 @@ TEST_F(WidePaths, SoundExtractsAndInserts) {
                                                "ColdBoot.vag has been extracted to " + shownFolder + "\\"}));
 
     lines.clear();
-    const Bytes sound = Pattern(SoundLength - 16, 5);
+    const Bytes sound = VagSound(SoundLength - 16, 5);
     WriteAll(vag, sound);
-    InsertStartupSound(opening, vag, log);
+    EXPECT_EQ(InsertStartupSound(opening, vag, log, nullptr), InsertOutcome::Inserted);
     const std::string shownVag = shownFolder + "\\T\xC3\xB6ne \xE6\x97\xA5\xE6\x9C\xAC.vag";
     EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + shownFolder + "\\opening_plugin.rco",
                                                "Checking Filesize of " + shownVag,

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -27,6 +28,8 @@ struct Seen {
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    QString defaultButton;                 // a box's button that Enter presses
+    Qt::TextFormat format = Qt::AutoText;  // how a box shows its text
 };
 
 // Answers the modal windows that the window opens, in order, from inside their
@@ -51,12 +54,12 @@ public:
     void Cancel() {
         queue_.push_back([](QWidget* window) { window->close(); });
     }
-    void PressOk() {
-        queue_.push_back([](QWidget* window) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (!box) return window->close(), void();
-            box->button(QMessageBox::Ok)->click();
-        });
+    void PressOk() { Press(QMessageBox::Ok); }
+    void PressYes() { Press(QMessageBox::Yes); }
+    void PressNo() { Press(QMessageBox::No); }
+    // The key as a user presses it in the box: Enter or Escape.
+    void PressKey(Qt::Key key) {
+        queue_.push_back([key](QWidget* window) { QTest::keyClick(window, key); });
     }
 
     // Every modal window seen so far, and forgets them.
@@ -66,6 +69,14 @@ public:
     QStringList Unexpected() const { return unexpected_; }
 
 private:
+    void Press(QMessageBox::StandardButton button) {
+        queue_.push_back([button](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (!box || !box->button(button)) return window->close(), void();
+            box->button(button)->click();
+        });
+    }
+
     void Poll() {
         QWidget* window = QApplication::activeModalWidget();
         if (!window || !window->isVisible()) return;
@@ -107,6 +118,8 @@ private:
             seen.text = box->text();
             seen.icon = box->icon();
             seen.buttons = static_cast<int>(box->buttons().size());
+            if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text().remove(u'&');
+            seen.format = box->textFormat();
         }
         return seen;
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "startsound/StartupSound.h"
+#include "vagcodec/VagHeader.h"
 
 namespace testsupport {
 
@@ -111,6 +112,23 @@ Bytes InsertedOpening(Bytes opening, const Bytes& sound) {
     Put(opening, startsound::SoundStart, copy);
     Put(opening, startsound::SecondSoundStart, copy);
     return opening;
+}
+
+Bytes VagSound(std::size_t size, unsigned seed) {
+    Bytes bytes = Pattern(size, seed);
+    vagcodec::VagHeader header;
+    header.dataSize = static_cast<std::uint32_t>(size - vagcodec::HeaderSize);
+    header.sampleRate = 22050;
+    const auto headerBytes = vagcodec::MakeVagHeader(header);
+    Put(bytes, 0, Bytes(headerBytes.begin(), headerBytes.end()));
+    return bytes;
+}
+
+Bytes OpeningFile(unsigned seed, std::size_t size) {
+    Bytes bytes = Pattern(size, seed);
+    for (std::size_t copy : {startsound::SoundStart, startsound::SecondSoundStart})
+        if (copy + 4 <= size) Put(bytes, copy, {'V', 'A', 'G', 'p'});
+    return bytes;
 }
 
 FaultPlan::FaultPlan(std::size_t failAt, fileio::Fault fault) {

@@ -76,6 +76,12 @@ Bytes PatchedField(const std::string& text, int limit);
 // The opening file after an insertion of sound: both copies, each with its name block.
 Bytes InsertedOpening(Bytes opening, const Bytes& sound);
 
+// A VAG sound file of size bytes (at least 48): a VAG header, then pattern bytes.
+Bytes VagSound(std::size_t size, unsigned seed);
+// An opening_plugin.rco of size bytes: pattern bytes, and "VAGp" at the start
+// of each copy of the sound that fits.
+Bytes OpeningFile(unsigned seed, std::size_t size = 254344);
+
 // Everything the file layer was asked to do, in order; optionally one
 // operation, counted from 1, fails or falls short.
 class FaultPlan {
