@@ -262,8 +262,12 @@ double SquaredError(const Samples& original, const Samples& decoded) {
     return error;
 }
 
-Samples RoundTrip(const Samples& samples) {
-    const auto sound = DecodeVag(EncodeVag(samples, 44100, "test"));
+using detail::EncoderSearch;
+
+Samples RoundTrip(const Samples& samples, EncoderSearch search = EncoderSearch::LookAhead) {
+    const Bytes image = search == EncoderSearch::LookAhead ? EncodeVag(samples, 44100, "test")
+                                                           : detail::EncodeVagWith(search, samples, 44100, "test");
+    const auto sound = DecodeVag(image);
     return sound ? sound->samples : Samples{};
 }
 
@@ -341,10 +345,11 @@ TEST(VagEncodingTest, ReproducesExactlyWhatTheFormatHolds) {
         {"multiples of 4096 at shift 0", cycle(61, {-32768, 28672, 0, 4096, -4096, 12288})},
         {"multiples of 256 at shift 4", cycle(30, {-2048, 1792, 256, -256, 0})},
     };
-    for (const auto& [what, samples] : sounds) {
-        SCOPED_TRACE(what);
-        EXPECT_EQ(SquaredError(samples, RoundTrip(samples)), 0.0);
-    }
+    for (const auto& [what, samples] : sounds)
+        for (EncoderSearch search : {EncoderSearch::FullSearch, EncoderSearch::LookAhead}) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(SquaredError(samples, RoundTrip(samples, search)), 0.0) << static_cast<int>(search);
+        }
 }
 
 TEST(VagEncodingTest, LoudAndNoisySoundsStayClose) {
@@ -356,12 +361,46 @@ TEST(VagEncodingTest, LoudAndNoisySoundsStayClose) {
         state = state * 1664525u + 1013904223u;
         noise[i] = static_cast<std::int16_t>(state >> 16);
     }
-    // Measured 24.0, 27.1, 23.5 and 42.4 dB; the floors leave a margin.
+    // Measured 24.0, 27.1 and 23.5 dB: the floors leave a margin, and catch
+    // a sample that wraps around instead of clamping.
     EXPECT_GT(SignalToNoise(square, RoundTrip(square)), 22) << "full-scale square";
     EXPECT_GT(SignalToNoise(nyquist, RoundTrip(nyquist)), 25) << "loud tone at half the rate";
     EXPECT_GT(SignalToNoise(noise, RoundTrip(noise)), 21) << "white noise";
+}
+
+// Each block on its own, from silence: the look-ahead never leaves more error
+// than the full search, and often less.
+TEST(VagEncodingTest, LookAheadNeverFallsBehindTheFullSearchOnABlock) {
+    std::uint32_t state = 99;
+    auto random = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>(state >> 16) - 32768;
+    };
+    int better = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const int level = 1 << (trial % 16);   // from a whisper to full scale
+        const double tone = 0.05 + 0.01 * (trial % 30);
+        Samples block(SamplesPerBlock);
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const double value = level * (trial % 2 ? std::sin(tone * double(i)) : random() / 32768.0);
+            block[i] = static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
+        }
+        const double lookAhead = SquaredError(block, RoundTrip(block, EncoderSearch::LookAhead));
+        const double fullSearch = SquaredError(block, RoundTrip(block, EncoderSearch::FullSearch));
+        EXPECT_LE(lookAhead, fullSearch);
+        better += lookAhead < fullSearch;
+    }
+    EXPECT_GT(better, 30);   // 61 of the 300 when measured
+}
+
+TEST(VagEncodingTest, MusicComesBackBetterThanFromTheFullSearch) {
     const Samples music = MusicLikeSound(4, 44100);
-    EXPECT_GT(SignalToNoise(music, RoundTrip(music)), 40) << "music-like sound";
+    const double fullSearch = SignalToNoise(music, RoundTrip(music, EncoderSearch::FullSearch));
+    const double lookAhead = SignalToNoise(music, RoundTrip(music, EncoderSearch::LookAhead));
+    // Measured 42.45 and 42.82 dB.
+    EXPECT_GT(fullSearch, 41);
+    EXPECT_GT(lookAhead, fullSearch + 0.2);
 }
 
 // ------------------------------------------------ ffmpeg as the outside reader

@@ -60,4 +60,24 @@ std::vector<unsigned char> EncodeVag(std::span<const std::int16_t> samples, std:
 std::size_t EncodedImageSize(std::size_t sampleCount);
 std::size_t MaxSamplesForImageSize(std::size_t imageBytes);
 
+namespace detail {
+
+// How the encoder picks each block's filter, shift and nibbles.
+enum class EncoderSearch {
+    // Every filter and shift, each nibble rounded to the nearest through the
+    // decoder's own arithmetic; the least squared error wins. The reference
+    // that EncodeVag must never fall behind, kept for its tests and benchmark.
+    FullSearch,
+    // The full search, then its winner and runner-up searched again with a
+    // beam over the nibbles, which looks ahead to the samples that follow
+    // each one. Never worse on a block than the full search from the same
+    // history. What EncodeVag uses.
+    LookAhead,
+};
+
+std::vector<unsigned char> EncodeVagWith(EncoderSearch search, std::span<const std::int16_t> samples,
+                                         std::uint32_t sampleRate, std::string_view name);
+
+}  // namespace detail
+
 }  // namespace vagcodec
