@@ -32,7 +32,8 @@ void Measure(Times& times, const std::function<void()>& work) {
     const std::clock_t start = std::clock();
     const auto wallStart = std::chrono::steady_clock::now();
     work();
-    times.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - wallStart;
+    times.wall.push_back(wall.count());
     times.processor.push_back(1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
 }
 
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     }
     const double lookAhead = Median(lookAheadTimes.processor), fullSearch = Median(fullSearchTimes.processor),
                  decode = Median(decodeTimes.processor);
-    const double lookAheadSnr = SignalToNoise(sound, lookAheadImage), fullSearchSnr = SignalToNoise(sound, fullSearchImage);
+    const double lookAheadSnr = SignalToNoise(sound, lookAheadImage);
+    const double fullSearchSnr = SignalToNoise(sound, fullSearchImage);
 
     std::printf("VAG codec: %.1f s of music-like sound at %u Hz (%zu samples, %zu-byte image), median of %d runs\n",
                 seconds, rate, sound.size(), lookAheadImage.size(), runs);

@@ -121,7 +121,7 @@ struct ArithmeticCase {
 // Expected samples worked out by hand from the format: the nibble times
 // 2^(12 - shift), plus ((s1 * a + s2 * b + 32) >> 6), clamped to 16 bits.
 TEST(VagDecodingTest, EachFilterShiftAndClampAsTheFormatReads) {
-    auto row = [&](std::vector<int> start) {
+    auto row = [](std::vector<int> start) {
         start.resize(28, 0);
         return start;
     };
@@ -446,7 +446,7 @@ std::uint32_t Little(const Bytes& bytes, std::size_t at, int size) {
 WavSound ReadWav(const Bytes& wav) {
     WavSound sound;
     for (std::size_t at = 12; at + 8 <= wav.size();) {
-        const std::string id(wav.begin() + static_cast<std::ptrdiff_t>(at), wav.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+        const std::string id(reinterpret_cast<const char*>(&wav[at]), 4);
         const std::size_t size = std::min<std::size_t>(Little(wav, at + 4, 4), wav.size() - at - 8);
         if (id == "fmt ") {
             EXPECT_EQ(Little(wav, at + 8, 2), 1u) << "PCM";

@@ -280,11 +280,13 @@ BlockChoice LookAheadSearch(const BlockSamples& target, const History& history, 
     return best;
 }
 
-void WriteBlock(const BlockChoice& choice, unsigned char flags, unsigned char* out) {
+// The block's bytes but its flags, which stay 0 until the end is marked.
+void WriteBlock(const BlockChoice& choice, unsigned char* out) {
     out[0] = static_cast<unsigned char>(choice.filter << 4 | choice.shift);
-    out[FlagsAt] = flags;
-    for (std::size_t i = 0; i < SamplesPerBlock; i += 2)
-        out[NibblesAt + i / 2] = static_cast<unsigned char>((choice.nibbles[i] & 0x0F) | (choice.nibbles[i + 1] & 0x0F) << 4);
+    for (std::size_t i = 0; i < SamplesPerBlock; i += 2) {
+        const int low = choice.nibbles[i] & 0x0F, high = choice.nibbles[i + 1] & 0x0F;
+        out[NibblesAt + i / 2] = static_cast<unsigned char>(low | high << 4);
+    }
 }
 
 }  // namespace
@@ -312,7 +314,7 @@ std::vector<unsigned char> EncodeVagWith(EncoderSearch search, std::span<const s
         for (std::size_t i = 0; i < SamplesPerBlock && at + i < samples.size(); ++i) target[i] = samples[at + i];
         last = search == EncoderSearch::FullSearch ? FullSearch(target, last.end, last)
                                                    : LookAheadSearch(target, last.end, last);
-        WriteBlock(last, 0, out);
+        WriteBlock(last, out);
     }
     image[image.size() - BlockSize + FlagsAt] = EndFlag;   // on the silent block when there is no sound
     return image;

@@ -11,7 +11,9 @@
 //   played, and the sound ends after it. No extra end-marker block follows.
 //   ffmpeg's adpcm_psx decoder reads every block the header's data size
 //   counts, and the console stops after the flagged block: both play the same
-//   samples.
+//   samples. (ffmpeg truncates its predictions toward zero instead of adding
+//   32 and shifting, and keeps unclamped samples as history, so its samples
+//   may differ from this decoder's by a few steps.)
 // - The decoder ends after the first block with bit 0 of its flags set. A
 //   block whose flags are 0x07 is the end marker some tools write after the
 //   sound: it ends the sound and gives no samples (it is never played).
