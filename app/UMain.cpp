@@ -54,6 +54,28 @@ std::string MenuBytes(const TMenuEdit* edit) {
     return text.toLatin1().toStdString();
 }
 
+QString EditionName(const menutext::LanguageProfile& profile) {
+    return profile.language == menutext::Language::German ? QStringLiteral("German") : QStringLiteral("English");
+}
+
+// "slot 5", "slots 3, 5 and 19", "all twenty slots".
+QString SlotsText(const std::vector<int>& numbersOfSlots) {
+    if (numbersOfSlots.size() == menutext::SlotCount) return QStringLiteral("all twenty slots");
+    QStringList numbers;
+    for (int slot : numbersOfSlots) numbers << QString::number(slot);
+    if (numbers.size() == 1) return QStringLiteral("slot ") + numbers.front();
+    const QString last = numbers.takeLast();
+    return QStringLiteral("slots ") + numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// The path is not a file of the edition: why, in a sentence of its own.
+QString NotOfTheEdition(const QString& path, const menutext::LanguageProfile& profile,
+                        const std::vector<int>& slotsNotFitting) {
+    return path + QStringLiteral(" is not a topmenu_plugin.rco of the ") + EditionName(profile) +
+           QStringLiteral(" edition: the texts of ") + SlotsText(slotsNotFitting) +
+           QStringLiteral(" do not fill their places as that edition's texts do.");
+}
+
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, Form1);
     box.setTextFormat(Qt::PlainText);
@@ -421,27 +443,53 @@ void TForm1::rEnglishClick() {
     // The edits keep their texts, also one longer than its new limit.
     const auto limits = menutext::SelectProfile(ActiveProfile, language);
     for (int n = 0; n < menutext::SlotCount; ++n) Edits[n]->SetLimit(limits[n]);
+    // Texts loaded under one edition never go to the other edition's places:
+    // the patch waits for the file to be loaded again.
+    if (loadedMenu_ && loadedMenu_->profile != ActiveProfile) {
+        loadedMenu_.reset();
+        SpeedButton2->setEnabled(false);
+    }
 }
 
 void TForm1::SpeedButton1Click() {
     if (!OpenDialog1->Execute()) return;
-    ETM->setText(OpenDialog1->FileName());
+    const QString path = OpenDialog1->FileName();
+    ETM->setText(path);
+    // Only a file loaded whole can be patched: until then no texts of an
+    // earlier file, nor the part of this one read so far, can be written.
+    loadedMenu_.reset();
+    SpeedButton2->setEnabled(false);
+    const menutext::MenuFit fit =
+        menutext::LoadMenuFile(ToPath(path), *ActiveProfile, [this](int slot, const std::string& text) {
+            Edits[slot - 1]->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        });
+    loadedMenu_ = LoadedMenu{path, ActiveProfile, fit.slotsNotFitting};
     SpeedButton2->setEnabled(true);
-    menutext::LoadMenuFile(ToPath(OpenDialog1->FileName()), *ActiveProfile, [this](int slot, const std::string& text) {
-        Edits[slot - 1]->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    });
+    if (fit.Fits()) return;
+    const QString other = EditionName(menutext::OtherProfile(*ActiveProfile));
+    ShowWarning(NotOfTheEdition(path, *ActiveProfile, fit.slotsNotFitting) + QStringLiteral("\n\n") +
+                (fit.otherEditionFits ? QStringLiteral("It is one of the %1 edition: choose \"%1\" and load it again.")
+                                      : QStringLiteral("It is not one of the %1 edition either."))
+                    .arg(other));
 }
 
 void TForm1::SpeedButton2Click() {
-    const QString path = OpenDialog1->FileName();
+    if (!loadedMenu_) return;  // the button is disabled then
+    const LoadedMenu loaded = *loadedMenu_;
+    if (!loaded.slotsNotFitting.empty() &&
+        !AskYesNo(NotOfTheEdition(loaded.path, *loaded.profile, loaded.slotsNotFitting) +
+                  QStringLiteral(" A patch writes all twenty texts at the %1 edition's places, over what is there.\n\n"
+                                 "Patch it all the same?")
+                      .arg(EditionName(*loaded.profile))))
+        return;
     std::array<std::string, menutext::SlotCount> texts;
     std::array<int, menutext::SlotCount> limits;
     for (int n = 0; n < menutext::SlotCount; ++n) {
         texts[n] = MenuBytes(Edits[n]);
         limits[n] = Edits[n]->Limit();
     }
-    menutext::PatchMenuFile(ToPath(path), *ActiveProfile, texts, limits);
-    ShowMessage(path + QStringLiteral(" patched!"));
+    menutext::PatchMenuFile(ToPath(loaded.path), *loaded.profile, texts, limits);
+    ShowMessage(loaded.path + QStringLiteral(" patched!"));
 }
 
 void TForm1::SpeedButton3Click() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -141,6 +143,14 @@ private:
     TOpenDialog* OpenDialog3;
 
     menutext::ActiveProfile ActiveProfile = nullptr;
+    // The menu file whose load succeeded, under the edition it was loaded as:
+    // the only file a patch writes to, and only at that edition's places.
+    struct LoadedMenu {
+        QString path;
+        const menutext::LanguageProfile* profile;
+        std::vector<int> slotsNotFitting;  // empty for a file of that edition
+    };
+    std::optional<LoadedMenu> loadedMenu_;
     bool placed_ = false;
 };
 

@@ -4,8 +4,8 @@
 // the error's text in the default error box (or, for the extraction's read,
 // the "ReadError (File in use?)" message), the log lines and loaded texts so
 // far, the disk as the core leaves it. Then the window must go on: no box left
-// open, the buttons enabled as before, no file left open, and the same action
-// run again without a fault works.
+// open, the buttons enabled as before (but "Patch File" after a failed load),
+// no file left open, and the same action run again without a fault works.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -227,7 +227,8 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
     if (QTest::currentTestFailed()) return;
     QVERIFY(!steps.empty());
     // Enabled by the choices made: the menu's two buttons by the language and
-    // the file, the sound's two by its file. No failure changes that.
+    // a file loaded whole, the sound's two by its file. No failure changes
+    // that, but for a failed load, which leaves nothing to patch.
     const QList<bool> enabled = Enabled();
     const bool menuAction = action == Action::Load || action == Action::Patch;
     QCOMPARE(enabled, (QList<bool>{menuAction, menuAction, true, !menuAction, !menuAction}));
@@ -263,7 +264,9 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
             QVERIFY2(answers->Unexpected().isEmpty() && answers->Pending() == 0, qPrintable(where));
             QVERIFY2(fileio::OpenFileCount() == 0, qPrintable(where));
             QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where));
-            QVERIFY2(Enabled() == enabled, qPrintable(where));
+            QList<bool> expectedEnabled = enabled;
+            if (action == Action::Load && failed) expectedEnabled[1] = false;
+            QVERIFY2(Enabled() == expectedEnabled, qPrintable(where));
             if (!core.error.isEmpty()) {
                 QVERIFY2(boxes.size() == 1, qPrintable(where));
                 QVERIFY2(boxes[0].icon == QMessageBox::Critical && boxes[0].title == "Quirnel" && boxes[0].buttons == 1,

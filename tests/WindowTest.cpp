@@ -60,11 +60,20 @@ private slots:
     void placesEveryControl();
     void captionsFitTheirControls();
     void menuRoadPatchesTheFile();
-    void germanAfterAnEnglishLoad();
+    void otherEditionAfterALoadWaitsForAnotherLoad();
+    void failedLoadLeavesNothingToPatch_data();
+    void failedLoadLeavesNothingToPatch();
+    void loadOfAnotherEditionWarnsAndThePatchAsks_data();
+    void loadOfAnotherEditionWarnsAndThePatchAsks();
     void limitsBoundOnlyWhatTheUserAdds();
     void editsTakeOnlyIso8859_1();
     void soundRoadExtractsAndInserts();
     void extractionOfAMissingOrShortFile();
+    void insertionAsksAboutAnUnexpectedOpeningFile_data();
+    void insertionAsksAboutAnUnexpectedOpeningFile();
+    void insertionRefusesWhatItCannotUse_data();
+    void insertionRefusesWhatItCannotUse();
+    void boxesShowPlainText();
     void errorsEndInTheErrorBoxAndTheWindowGoesOn();
     void errorBoxText_data();
     void errorBoxText();
@@ -285,15 +294,17 @@ void WindowTest::menuRoadPatchesTheFile() {
     QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
 }
 
-void WindowTest::germanAfterAnEnglishLoad() {
+// Texts loaded under one edition never go to the other edition's places: the
+// patch waits until the file is loaded again.
+void WindowTest::otherEditionAfterALoadWaitsForAnotherLoad() {
     const auto& english = ProfileFor(Language::English);
-    const auto& german = ProfileFor(Language::German);
     const MenuFixture fixture = FullMenuFile(english);
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
     Click(QStringLiteral("rEnglish"));
     LoadMenuFile(path);
     answers->Take();
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
     QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 
     Click(QStringLiteral("rGerman"));
@@ -303,29 +314,161 @@ void WindowTest::germanAfterAnEnglishLoad() {
     // Slot 5 holds 5 characters, one more than its German limit: the text stays.
     for (int slot = 1; slot <= 20; ++slot)
         QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
-    QCOMPARE(Edit(5)->text().size(), 5);
+    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    // Neither Alt+P nor P on the language button patches (a box would fail the test).
+    QVERIFY(MainWindowActive());
+    QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(Control(QStringLiteral("rGerman")), Qt::Key_P);
+    QTest::qWait(300);
 
-    // Such a text is refused whole: nothing is written.
-    answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
-    Seen box = answers->Take().value(0);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.contains("Main Menu 2 (slot 5): 5 characters, limit 4"), qPrintable(box.text));
-    QVERIFY(box.text.endsWith("limit 4."));
+    // Back to English, the texts are still not of a load under it.
+    Click(QStringLiteral("rEnglish"));
+    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
     QVERIFY(ReadAll(path) == fixture.bytes);
 
-    // Once it fits, all twenty go to the German places, padded to the German limits.
-    QTest::mouseClick(Edit(5), Qt::LeftButton);
-    QTest::keyClick(Edit(5), Qt::Key_End);
-    QTest::keyClick(Edit(5), Qt::Key_Backspace);
+    // Loaded again, the patch goes to the English places.
+    LoadMenuFile(path);
+    answers->Take();
+    ReplaceText(Edit(5), QStringLiteral("Mail"));
     answers->PressOk();
     Click(QStringLiteral("SpeedButton2"));
     QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
     Bytes expected = fixture.bytes;
-    for (int n = 0; n < 20; ++n) {
-        const std::string text = n == 4 ? fixture.texts[4].substr(0, 4) : fixture.texts[n];
-        Put(expected, german.places[n].offset, PatchedField(text, german.places[n].limit));
+    Put(expected, english.places[4].offset, PatchedField("Mail", 5));
+    QVERIFY(ReadAll(path) == expected);
+}
+
+// A load that fails leaves nothing to patch: neither the texts of the file
+// loaded before nor those read so far go into the file that failed.
+void WindowTest::failedLoadLeavesNothingToPatch_data() {
+    QTest::addColumn<int>("size");  // of the file that fails; -1: none
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << -1 << false << "No such file or directory.";
+    QTest::newRow("held by this program") << int{MenuFileSize} << true << "the file is already open in this program.";
+    QTest::newRow("empty") << 0 << false << "the file ends before the text does.";
+    QTest::newRow("too short") << 100 << false << "the file ends before the text does.";
+    QTest::newRow("ends inside slot 3") << 14930 << false << "the file ends before the text does.";
+}
+
+void WindowTest::failedLoadLeavesNothingToPatch() {
+    QFETCH(int, size);
+    QFETCH(bool, held);
+    QFETCH(QString, reason);
+    // Two names: the dialog, given a name it has shown in another folder, may
+    // answer with that folder's file.
+    const auto good = *folder / "topmenu_plugin.rco";
+    const auto bad = *folder / "failing.rco";
+    const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));
+    WriteAll(good, fixture.bytes);
+    if (size >= 0) WriteAll(bad, Slice(fixture.bytes, 0, static_cast<std::size_t>(size)));
+    const Folder before = Snapshot(folder->path());
+
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(good);
+    answers->Take();
+    ReplaceText(Edit(1), QStringLiteral("Hi"));
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    {
+        std::optional<fileio::File> holder;
+        if (held) holder = fileio::File::Open(bad, fileio::OpenMode::Read);
+        answers->ChooseFile(ToQString(bad));
+        answers->PressOk();
+        Click(QStringLiteral("SpeedButton1"));
     }
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.endsWith(reason), qPrintable(box.text));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(bad));
+    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(MainWindowActive());
+    QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier);
+    QTest::qWait(300);
+    QVERIFY(Snapshot(folder->path()) == before);
+
+    // Once the file loads whole, it can be patched.
+    WriteAll(bad, fixture.bytes);
+    LoadMenuFile(bad);
+    answers->Take();
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    QCOMPARE(answers->Take().value(0).text, ToQString(bad) + " patched!");
+    QVERIFY(ReadAll(bad) == fixture.bytes);
+}
+
+// A file whose strings do not fill the chosen edition's places is loaded with
+// a warning that names the edition that fits; its patch asks first, and No,
+// Enter's answer, writes nothing.
+void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("asGerman");
+    QTest::addColumn<QString>("slotsText");
+    QTest::addColumn<QString>("otherText");
+    QTest::newRow("German file as English") << 0 << false << "all twenty slots"
+                                            << "It is one of the German edition: choose \"German\" and load it again.";
+    QTest::newRow("English file as German") << 1 << true << "all twenty slots"
+                                            << "It is one of the English edition: choose \"English\" and load it again.";
+    QTest::newRow("two slots of neither") << 2 << false << "slots 5 and 19" << "It is not one of the German edition either.";
+    QTest::newRow("one slot of neither") << 3 << false << "slot 5" << "It is not one of the German edition either.";
+}
+
+void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks() {
+    QFETCH(int, kind);
+    QFETCH(bool, asGerman);
+    QFETCH(QString, slotsText);
+    QFETCH(QString, otherText);
+    const auto& english = ProfileFor(Language::English);
+    const auto& loadedAs = ProfileFor(asGerman ? Language::German : Language::English);
+    const auto& other = ProfileFor(asGerman ? Language::English : Language::German);
+    Bytes bytes = FullMenuFile(kind == 1 ? english : other).bytes;
+    if (kind <= 1)
+        for (const auto& place : loadedAs.places) Put(bytes, place.offset, Utf16Field(u"ab"));
+    if (kind >= 2) {
+        bytes = FullMenuFile(english).bytes;
+        Put(bytes, english.places[4].offset + 8, {0, 0});  // slot 5 ends a unit early
+        if (kind == 2) Put(bytes, english.places[18].offset, {0x41, 0x01});  // slot 19: a unit above 255
+    }
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, bytes);
+    const QString edition = asGerman ? QStringLiteral("German") : QStringLiteral("English");
+    const QString notOfIt = ToQString(path) + " is not a topmenu_plugin.rco of the " + edition +
+                            " edition: the texts of " + slotsText + " do not fill their places as that edition's texts do.";
+
+    Click(QString::fromLatin1(asGerman ? "rGerman" : "rEnglish"));
+    answers->ChooseFile(ToQString(path));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton1"));
+    const Seen warning = answers->Take().value(1);
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    QCOMPARE(warning.title, QStringLiteral("Quirnel"));
+    QCOMPARE(warning.buttons, 1);
+    QCOMPARE(warning.text, notOfIt + "\n\n" + otherText);
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+
+    // Enter and Escape answer No: nothing is written, and nothing more is shown.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        answers->PressKey(key);
+        Click(QStringLiteral("SpeedButton2"));
+        const QList<Seen> seen = answers->Take();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(seen[0].buttons, 2);
+        QCOMPARE(seen[0].defaultButton, QStringLiteral("No"));
+        QCOMPARE(seen[0].text, notOfIt + " A patch writes all twenty texts at the " + edition +
+                                   " edition's places, over what is there.\n\nPatch it all the same?");
+        QVERIFY(ReadAll(path) == bytes);
+    }
+
+    // Yes writes the loaded texts at the places of the edition they were loaded under.
+    answers->PressYes();
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    QCOMPARE(answers->Take().value(1).text, ToQString(path) + " patched!");
+    Bytes expected = bytes;
+    for (int n = 0; n < 20; ++n)
+        Put(expected, loadedAs.places[n].offset,
+            PatchedField(Edit(n + 1)->text().toLatin1().toStdString(), loadedAs.places[n].limit));
     QVERIFY(ReadAll(path) == expected);
 }
 
@@ -338,8 +481,10 @@ void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
     Click(QStringLiteral("rEnglish"));
-    LoadMenuFile(path);
-    answers->Take();
+    answers->ChooseFile(ToQString(path));
+    answers->PressOk();  // the warning: slot 3 does not fill its place
+    Click(QStringLiteral("SpeedButton1"));
+    QVERIFY(answers->Take().value(1).text.contains("the texts of slot 3 do not fill"));
     QLineEdit* edit = Edit(3);
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLMN"));
 
@@ -481,9 +626,132 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     QVERIFY(ReadAll(*folder / "ColdBoot.vag") == earlier);
 }
 
+// An opening file of another size or without VAG headers: asked first, with
+// what was found; No, Enter's answer, changes neither file, Yes inserts.
+void WindowTest::insertionAsksAboutAnUnexpectedOpeningFile_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("headers");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("300000 bytes") << 300000 << true << "it has 300000 bytes, not 254344";
+    QTest::newRow("empty") << 0 << false
+                           << "it has 0 bytes, not 254344; neither copy of the sound (at bytes 35000 and 135880) "
+                              "starts with a VAG header";
+    QTest::newRow("no VAG headers") << int{startsound::OpeningFileSize} << false
+                                    << "neither copy of the sound (at bytes 35000 and 135880) starts with a VAG header";
+}
+
+void WindowTest::insertionAsksAboutAnUnexpectedOpeningFile() {
+    QFETCH(int, size);
+    QFETCH(bool, headers);
+    QFETCH(QString, found);
+    const auto openingPath = *folder / "opening_plugin.rco";
+    const auto soundPath = *folder / "new.vag";
+    const Bytes opening = headers ? OpeningFile(30, static_cast<std::size_t>(size)) : Pattern(static_cast<std::size_t>(size), 30);
+    const Bytes sound = VagSound(startsound::SoundLength - 100, 31);
+    WriteAll(openingPath, opening);
+    WriteAll(soundPath, sound);
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+
+    answers->ChooseFile(ToQString(soundPath));
+    answers->PressKey(Qt::Key_Return);
+    Click(QStringLiteral("SpeedButton5"));
+    const Seen question = answers->Take().value(1);
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    QCOMPARE(question.buttons, 2);
+    QCOMPARE(question.defaultButton, QStringLiteral("No"));
+    QCOMPARE(question.text, ToQString(openingPath) + " is not an opening_plugin.rco as expected: " + found +
+                                ".\n\nWrite the new sound over both copies all the same?");
+    const QStringList firstLines{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + ToQString(soundPath)};
+    QCOMPARE(LogLines(), firstLines);
+    QVERIFY(ReadAll(openingPath) == opening);
+    QVERIFY(ReadAll(soundPath) == sound);
+
+    answers->ChooseFile(ToQString(soundPath));
+    answers->PressYes();
+    Click(QStringLiteral("SpeedButton5"));
+    QCOMPARE(answers->Take().size(), 2);
+    QCOMPARE(LogLines().size(), 2 + 8);
+    QCOMPARE(LogLines().last(), size == int{startsound::OpeningFileSize}
+                                    ? QStringLiteral("All done!")
+                                    : QStringLiteral("The Filesize differes from the original File - something went "
+                                                     "wrong...Hey its not my fault."));
+    Bytes padded = sound;
+    padded.resize(startsound::SoundLength, 0);
+    QVERIFY(ReadAll(soundPath) == padded);
+    QVERIFY(ReadAll(openingPath) == InsertedOpening(opening, padded));
+}
+
+// A sound that is no VAG file, a sound that is the opening file, an opening
+// file that cannot be opened: the error box says why, and neither file changes.
+void WindowTest::insertionRefusesWhatItCannotUse_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("random bytes as the sound") << 0;
+    QTest::newRow("an empty sound") << 1;
+    QTest::newRow("the sound as the opening file") << 2;
+    QTest::newRow("no opening file") << 3;
+}
+
+void WindowTest::insertionRefusesWhatItCannotUse() {
+    QFETCH(int, kind);
+    auto openingPath = *folder / "opening_plugin.rco";
+    const auto soundPath = *folder / "new.vag";
+    WriteAll(openingPath, OpeningFile(32));
+    WriteAll(soundPath, kind == 0 ? Pattern(5000, 33) : kind == 1 ? Bytes{} : VagSound(5000, 33));
+    const QString sound = ToQString(soundPath);
+    QString expected;
+    switch (kind) {
+        case 0: expected = "Nothing was inserted: \"" + sound + "\" is not a VAG sound: it does not start with \"VAGp\"."; break;
+        case 1: expected = "Nothing was inserted: \"" + sound + "\" is not a VAG sound: it is empty."; break;
+        case 2:
+            openingPath = soundPath;
+            expected = "Nothing was inserted: the VAG file \"" + sound + "\" is the opening_plugin.rco itself.";
+            break;
+        case 3:
+            openingPath = *folder / "missing.rco";
+            expected = "Cannot open \"" + ToQString(openingPath) + "\" for reading and writing: No such file or directory.";
+            break;
+    }
+    const Folder before = Snapshot(folder->path());
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    answers->ChooseFile(sound);
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton5"));
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, expected);
+    QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + sound}));
+    QVERIFY(Snapshot(folder->path()) == before);
+}
+
+// Every box shows its text as it is: a folder named "<b>flash0</b>" shows with
+// its tags (the answers fail any box that is not plain text).
+void WindowTest::boxesShowPlainText() {
+    const auto dir = folder->path() / "<b>flash0</b> & more";  // "/" makes two folders here
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "topmenu_plugin.rco";
+    Click(QStringLiteral("rEnglish"));
+    answers->ChooseFile(ToQString(path));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton1"));
+    Seen box = answers->Take().value(1);
+    QCOMPARE(box.format, Qt::PlainText);
+    QVERIFY2(box.text.startsWith("Cannot open \"" + ToQString(path)), qPrintable(box.text));
+
+    WriteAll(path, FullMenuFile(ProfileFor(Language::English)).bytes);
+    LoadMenuFile(path);
+    answers->Take();
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    box = answers->Take().value(0);
+    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(box.text, ToQString(path) + " patched!");
+}
+
 void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
-    // A load of a file that is not there: the path is shown and the patch
-    // button enabled before the open fails.
+    // A load of a file that is not there: the path is shown, and there is
+    // nothing to patch.
     const auto missing = *folder / "topmenu_plugin.rco";
     std::string openError;
     try {
@@ -503,7 +771,7 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
     QCOMPARE(box.buttons, 1);
     QCOMPARE(box.text, QString::fromUtf8(openError) + ".");
     QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(missing));
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
 
     // The window goes on: the same file, once it exists, loads.
     const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));

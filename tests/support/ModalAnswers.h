@@ -3,6 +3,7 @@
 // loops, as a user would give them.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -34,7 +35,8 @@ struct Seen {
 
 // Answers the modal windows that the window opens, in order, from inside their
 // own event loops. A modal window that no answer was queued for is closed and
-// reported, so that a test fails instead of hanging.
+// reported, so that a test fails instead of hanging; so is a box that would
+// read its text as rich text.
 class Answers : public QObject {
 public:
     Answers() {
@@ -46,7 +48,11 @@ public:
         queue_.push_back([path](QWidget* window) {
             auto* dialog = qobject_cast<QFileDialog*>(window);
             if (!dialog) return window->close(), void();
-            // As if typed into the name field, which takes a full path too.
+            // As if typed into the name field, which takes a full path too. A
+            // user typing there drops the file the dialog had selected; without
+            // the focus there, the dialog would keep it and answer with both.
+            for (auto* view : dialog->findChildren<QAbstractItemView*>())
+                if (view->selectionModel()) view->selectionModel()->clearSelection();
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
             static_cast<QDialog*>(dialog)->accept();  // as the Open button does
         });
@@ -82,6 +88,9 @@ private:
         if (!window || !window->isVisible()) return;
         const Seen seen = Describe(window);
         seen_.append(seen);
+        // A path may hold "<b>" or "&": every box shows its text as it is.
+        if (seen.kind == QLatin1String("box") && seen.format != Qt::PlainText)
+            unexpected_.append(QStringLiteral("box not in plain text: ") + seen.text);
         if (queue_.empty()) {
             unexpected_.append(seen.kind + " " + seen.name + " " + seen.text);
             window->close();
