@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "app/UMain.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
@@ -341,10 +343,11 @@ void WindowTest::otherEditionAfterALoadWaitsForAnotherLoad() {
 // A load that fails leaves nothing to patch: neither the texts of the file
 // loaded before nor those read so far go into the file that failed.
 void WindowTest::failedLoadLeavesNothingToPatch_data() {
-    QTest::addColumn<int>("size");  // of the file that fails; -1: none
+    QTest::addColumn<int>("size");  // of the file that fails; -1: none, -2: a pipe
     QTest::addColumn<bool>("held");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << -1 << false << "No such file or directory.";
+    QTest::newRow("a pipe, which would keep a blocking open waiting") << -2 << false << "it is a pipe, not a file.";
     QTest::newRow("held by this program") << int{MenuFileSize} << true << "the file is already open in this program.";
     QTest::newRow("empty") << 0 << false << "the file ends before the text does.";
     QTest::newRow("too short") << 100 << false << "the file ends before the text does.";
@@ -362,6 +365,7 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
     const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));
     WriteAll(good, fixture.bytes);
     if (size >= 0) WriteAll(bad, Slice(fixture.bytes, 0, static_cast<std::size_t>(size)));
+    if (size == -2) QCOMPARE(mkfifo(bad.c_str(), 0600), 0);
     const Folder before = Snapshot(folder->path());
 
     Click(QStringLiteral("rEnglish"));
@@ -387,6 +391,7 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
     QVERIFY(Snapshot(folder->path()) == before);
 
     // Once the file loads whole, it can be patched.
+    std::filesystem::remove(bad);
     WriteAll(bad, fixture.bytes);
     LoadMenuFile(bad);
     answers->Take();
