@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include "app/SoundFile.h"
+#include "app/SoundPanel.h"
 #include "fileio/File.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -335,6 +337,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     SpeedButton4->setEnabled(false);
     SpeedButton5 = NewFlatButton(GroupBox6, "SpeedButton5", "&Insert new Audio", {8, 272, 297, 22});
     SpeedButton5->setEnabled(false);
+    gbSound = new TSoundPanel(client);
+    gbSound->setGeometry(328, 320, 313, 337);
 
     // "*" rather than "*.*", which outside Windows would hide names without a dot.
     const QString allFiles = tr("All (*)");
@@ -344,7 +348,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     OpenDialog2 = new TOpenDialog(QStringLiteral("OpenDialog2"),
                                   {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), allFiles},
                                   QStringLiteral("opening_plugin.rco"), this);
-    OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"), {tr("VAG (*.vag)"), allFiles}, QString(), this);
+    OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"),
+                                  {tr("VAG (*.vag)"), QString::fromLatin1(SoundFilesFilter), allFiles}, QString(), this);
 
     for (QRadioButton* button : {rEnglish, rGerman}) {
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
@@ -497,6 +502,7 @@ void TForm1::SpeedButton3Click() {
     eOpening->setText(OpenDialog2->FileName());
     SpeedButton4->setEnabled(true);
     SpeedButton5->setEnabled(true);
+    gbSound->ShowSoundOf(ToPath(eOpening->text()));
 }
 
 void TForm1::SpeedButton4Click() {
@@ -512,13 +518,24 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::SpeedButton5Click() {
     if (!OpenDialog3->Execute()) return;
-    const QString opening = eOpening->text();
+    const QString openingText = eOpening->text();
+    const std::filesystem::path opening = ToPath(openingText), chosen = ToPath(OpenDialog3->FileName());
+    // The panel shows what the file holds afterwards, also when the insertion
+    // failed part way.
+    struct ShowSoundAfter {
+        TSoundPanel* panel;
+        const std::filesystem::path& opening;
+        ~ShowSoundAfter() { panel->ShowSoundOf(opening); }
+    } showSoundAfter{gbSound, opening};
     const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
     // Asked before either file changes.
-    const auto confirm = [&opening](const startsound::OpeningCheck& check) {
-        return AskYesNo(opening + QStringLiteral(" is not an opening_plugin.rco as expected: ") +
+    const auto confirm = [&openingText](const startsound::OpeningCheck& check) {
+        return AskYesNo(openingText + QStringLiteral(" is not an opening_plugin.rco as expected: ") +
                         QString::fromUtf8(startsound::Describe(check)) +
                         QStringLiteral(".\n\nWrite the new sound over both copies all the same?"));
     };
-    startsound::InsertStartupSound(ToPath(opening), ToPath(OpenDialog3->FileName()), log, confirm);
+    if (IsSoundFileToConvert(chosen))
+        InsertSoundFile(opening, chosen, log, confirm);
+    else
+        startsound::InsertStartupSound(opening, chosen, log, confirm);
 }

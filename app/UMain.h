@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class QScrollArea;
 class QToolButton;
+class TSoundPanel;
 
 // The application title: the caption of the message and error boxes.
 inline constexpr char ApplicationTitle[] = "Quirnel";
@@ -137,6 +138,7 @@ private:
     QPlainTextEdit* Prog;
     QToolButton* SpeedButton4;
     QToolButton* SpeedButton5;
+    TSoundPanel* gbSound;
 
     TOpenDialog* OpenDialog1;
     TOpenDialog* OpenDialog2;

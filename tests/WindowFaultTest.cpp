@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "app/SoundPanel.h"
 #include "app/UMain.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -233,8 +234,15 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
     const bool menuAction = action == Action::Load || action == Action::Patch;
     QCOMPARE(enabled, (QList<bool>{menuAction, menuAction, true, !menuAction, !menuAction}));
 
+    // After an insertion, whole or not, the sound panel reads the first copy
+    // again: an open and a read of the opening file, the last two operations.
+    const std::size_t panelSteps = action == Action::Insert ? 2 : 0;
+    for (std::size_t at = steps.size() - panelSteps + 1; at <= steps.size(); ++at)
+        QVERIFY(steps[at - 1].path == OpeningPath() && steps[at - 1].operation != fileio::Operation::Write);
+
     int faultedRuns = 0;
     for (std::size_t at = 1; at <= steps.size(); ++at) {
+        const bool inPanel = at > steps.size() - panelSteps;
         const fileio::Operation operation = steps[at - 1].operation;
         const bool transfers = operation == fileio::Operation::Read || operation == fileio::Operation::Write;
         for (fileio::Fault fault : {fileio::Fault::Fail, fileio::Fault::Short}) {
@@ -277,13 +285,21 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                 QVERIFY2(boxes.size() == 1, qPrintable(where));
                 QVERIFY2(boxes[0].icon == QMessageBox::NoIcon && boxes[0].text == "ReadError (File in use?)",
                          qPrintable(where + ": " + boxes[0].text));
+            } else if (inPanel) {
+                // The panel says why it shows no sound; nothing else shows it.
+                QVERIFY2(boxes.isEmpty(), qPrintable(where));
+                const auto* waveform = Control<TWaveform>(QStringLiteral("Waveform"));
+                QVERIFY2(waveform->Text() == "No sound", qPrintable(where));
+                if (fault == fileio::Fault::Fail)
+                    QVERIFY2(waveform->Detail().endsWith("simulated failure"), qPrintable(where));
             } else {
                 // Only a read that returned a byte less than asked, but all
                 // that was needed, may go unnoticed: the action is then whole.
                 QVERIFY2(fault == fileio::Fault::Short && operation == fileio::Operation::Read, qPrintable(where));
                 QVERIFY2(boxes.size() == (action == Action::Patch ? 1 : 0), qPrintable(where));
             }
-            if (failed) QVERIFY2(operations == at, qPrintable(where + ": file operations after the fault"));
+            if (failed)
+                QVERIFY2(operations == at + panelSteps, qPrintable(where + ": file operations after the fault"));
             QVERIFY2(Snapshot(folder->path()) == core.disk, qPrintable(where));
             QVERIFY2(LogLines().mid(logBefore.size()) == core.lines, qPrintable(where));
             if (action == Action::Load)

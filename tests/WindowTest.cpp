@@ -571,7 +571,7 @@ void WindowTest::soundRoadExtractsAndInserts() {
     const Seen vagDialog = answers->Take().value(0);
     QCOMPARE(vagDialog.name, QStringLiteral("OpenDialog3"));
     QCOMPARE(vagDialog.fileName, QString());
-    QCOMPARE(vagDialog.filters, (QStringList{"VAG (*.vag)", "All (*)"}));
+    QCOMPARE(vagDialog.filters, (QStringList{"VAG (*.vag)", "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
 
     const QString vag = ToQString(soundPath);
     const QStringList inserted{"Opening File: " + ToQString(openingPath),

@@ -1,0 +1,203 @@
+#include "app/SoundPanel.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QPainter>
+#include <QToolButton>
+
+#include "startsound/SoundCopy.h"
+#include "startsound/StartupSound.h"
+#include "vagcodec/VagCodec.h"
+#include "vagcodec/VagHeader.h"
+
+namespace {
+
+QLabel* NewInfoLabel(QWidget* parent, const char* name, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(8, top, 297, 13);
+    return label;
+}
+
+QAudioFormat PlaybackFormat(std::uint32_t sampleRate) {
+    QAudioFormat format;
+    format.setSampleRate(static_cast<int>(sampleRate));
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+}  // namespace
+
+TWaveform::TWaveform(QWidget* parent) : QWidget(parent) {}
+
+void TWaveform::SetSamples(std::span<const std::int16_t> samples) {
+    text_.clear();
+    detail_.clear();
+    columns_.clear();
+    const std::size_t count = samples.size(), width = static_cast<std::size_t>(std::max(1, this->width()));
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::size_t begin = x * count / width, end = std::max(begin + 1, (x + 1) * count / width);
+        if (begin >= count) break;
+        const auto [low, high] = std::minmax_element(samples.begin() + begin, samples.begin() + std::min(end, count));
+        columns_.emplace_back(*low, *high);
+    }
+    update();
+}
+
+void TWaveform::SetText(const QString& text, const QString& detail) {
+    columns_.clear();
+    text_ = text;
+    detail_ = detail;
+    update();
+}
+
+void TWaveform::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const int middle = height() / 2, half = height() / 2 - 2;
+    if (!text_.isEmpty()) {
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(rect().adjusted(4, 0, -4, -half / 2), Qt::AlignCenter, text_);
+        QFont small = font();
+        small.setPixelSize(std::max(8, font().pixelSize() - 1));
+        painter.setFont(small);
+        painter.drawText(QRect(4, middle + 4, width() - 8, half - 4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         detail_);
+        return;
+    }
+    painter.drawLine(1, middle, width() - 2, middle);
+    painter.setPen(palette().color(QPalette::Highlight));
+    const auto y = [middle, half](int sample) { return middle - sample * half / 32768; };
+    for (std::size_t x = 0; x < columns_.size(); ++x)
+        painter.drawLine(static_cast<int>(x), y(columns_[x].second), static_cast<int>(x), y(columns_[x].first));
+}
+
+TSoundPanel::TSoundPanel(QWidget* parent) : QGroupBox(QStringLiteral("Sound: "), parent) {
+    setObjectName(QStringLiteral("gbSound"));
+    CreateControls();
+    // A device plugged in or removed while the window is open.
+    devices_ = new QMediaDevices(this);
+    connect(devices_, &QMediaDevices::audioOutputsChanged, this, &TSoundPanel::UpdatePlayButton);
+    ShowNoSound(QString());
+}
+
+TSoundPanel::~TSoundPanel() {
+    // A sink reads from playing_, which goes before the children do; a
+    // stopped one may still wait for its deleteLater.
+    sink_ = nullptr;
+    qDeleteAll(findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly));
+}
+
+void TSoundPanel::CreateControls() {
+    Waveform = new TWaveform(this);
+    Waveform->setObjectName(QStringLiteral("Waveform"));
+    Waveform->setGeometry(8, 20, 297, 216);
+    lSampleRate = NewInfoLabel(this, "lSampleRate", 244);
+    lLength = NewInfoLabel(this, "lLength", 262);
+    lRoom = NewInfoLabel(this, "lRoom", 280);
+    sbPlay = new QToolButton(this);
+    sbPlay->setObjectName(QStringLiteral("sbPlay"));
+    sbPlay->setGeometry(8, 304, 297, 22);
+    sbPlay->setAutoRaise(true);
+    sbPlay->setFocusPolicy(Qt::NoFocus);
+    connect(sbPlay, &QToolButton::clicked, this, &TSoundPanel::PlayClick);
+}
+
+void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
+    StopPlaying();
+    std::vector<unsigned char> copy;
+    try {
+        copy = startsound::ReadFirstCopy(opening);
+    } catch (const std::exception& error) {
+        ShowNoSound(QString::fromUtf8(error.what()));
+        return;
+    }
+    const std::optional<vagcodec::VagHeader> header = vagcodec::ParseVagHeader(copy);
+    const std::optional<vagcodec::DecodedSound> sound = vagcodec::DecodeVag(copy);
+    if (!header || !sound) return ShowNoSound(QString());
+
+    pcm_ = QByteArray(reinterpret_cast<const char*>(sound->samples.data()),
+                      static_cast<qsizetype>(sound->samples.size() * sizeof(std::int16_t)));
+    sampleRate_ = sound->sampleRate;
+    Waveform->SetSamples(sound->samples);
+    lSampleRate->setText(tr("Sample rate: %1 Hz").arg(sampleRate_));
+    lLength->setText(sampleRate_ == 0
+                         ? tr("Length: unknown")
+                         : tr("Length: %1 s").arg(double(sound->samples.size()) / sampleRate_, 0, 'f', 2));
+    const std::uint64_t used =
+        std::min<std::uint64_t>(vagcodec::HeaderSize + std::uint64_t{header->dataSize}, startsound::SoundLength);
+    lRoom->setText(tr("Room: %1 of %2 bytes (%3 %)")
+                       .arg(used)
+                       .arg(startsound::SoundLength)
+                       .arg(double(used) * 100 / startsound::SoundLength, 0, 'f', 0));
+    UpdatePlayButton();
+}
+
+void TSoundPanel::ShowNoSound(const QString& detail) {
+    pcm_.clear();
+    sampleRate_ = 0;
+    Waveform->SetText(tr("No sound"), detail);
+    lSampleRate->setText(tr("Sample rate:"));
+    lLength->setText(tr("Length:"));
+    lRoom->setText(tr("Room:"));
+    UpdatePlayButton();
+}
+
+void TSoundPanel::UpdatePlayButton() {
+    sbPlay->setText(Playing() ? tr("Stop") : tr("Play"));
+    QString reason;
+    if (Playing())
+        reason.clear();
+    else if (QMediaDevices::audioOutputs().isEmpty())
+        reason = tr("No audio output: this computer offers no device to play the sound on.");
+    else if (pcm_.isEmpty())
+        reason = tr("There is no sound to play.");
+    else if (sampleRate_ == 0)
+        reason = tr("The sound gives no sample rate to play it at.");
+    else if (!QMediaDevices::defaultAudioOutput().isFormatSupported(PlaybackFormat(sampleRate_)))
+        reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
+    sbPlay->setEnabled(reason.isEmpty());
+    sbPlay->setToolTip(reason);
+}
+
+void TSoundPanel::PlayClick() {
+    if (Playing())
+        StopPlaying();
+    else
+        StartPlaying();
+}
+
+void TSoundPanel::StartPlaying() {
+    sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), PlaybackFormat(sampleRate_), this);
+    // Idle: all of the sound has been played. Stopped with an error: the
+    // device went away or refused the sound.
+    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+        if (state == QAudio::IdleState || (state == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError))
+            StopPlaying();
+    });
+    playing_.setBuffer(&pcm_);
+    playing_.open(QIODevice::ReadOnly);
+    sink_->start(&playing_);
+    UpdatePlayButton();
+}
+
+void TSoundPanel::StopPlaying() {
+    if (!sink_) return;
+    QAudioSink* sink = std::exchange(sink_, nullptr);
+    sink->disconnect(this);
+    sink->stop();
+    // It may be in the middle of sending the signal that ended it.
+    sink->deleteLater();
+    playing_.close();
+    UpdatePlayButton();
+}

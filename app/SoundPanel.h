@@ -1,0 +1,79 @@
+// The "Sound: " panel: the sound now in the chosen opening_plugin.rco, drawn
+// as a waveform, with its sample rate, its length, how much of the room of a
+// copy it fills, and a button that plays it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QGroupBox>
+#include <QString>
+#include <QWidget>
+
+class QAudioSink;
+class QLabel;
+class QMediaDevices;
+class QToolButton;
+
+// A waveform drawn cheaply: the lowest and highest sample under each pixel
+// column, worked out once when the sound is set.
+class TWaveform : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TWaveform(QWidget* parent);
+    void SetSamples(std::span<const std::int16_t> samples);
+    // No waveform: the text in its place, and a smaller line under it.
+    void SetText(const QString& text, const QString& detail = QString());
+    QString Text() const { return text_; }
+    QString Detail() const { return detail_; }
+    // The lowest and highest sample of each column; empty while a text shows.
+    const std::vector<std::pair<std::int16_t, std::int16_t>>& Columns() const { return columns_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<std::pair<std::int16_t, std::int16_t>> columns_;
+    QString text_, detail_;
+};
+
+class TSoundPanel : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit TSoundPanel(QWidget* parent);
+    ~TSoundPanel() override;
+
+    // Reads the first copy of the sound in opening and shows it; a file that
+    // cannot be read shows "No sound" and why. Never throws, and holds no
+    // file open afterwards.
+    void ShowSoundOf(const std::filesystem::path& opening);
+    bool Playing() const { return sink_ != nullptr; }
+
+private:
+    void CreateControls();
+    void ShowNoSound(const QString& detail);
+    void UpdatePlayButton();
+    void PlayClick();
+    void StartPlaying();
+    void StopPlaying();
+
+    TWaveform* Waveform;
+    QLabel* lSampleRate;
+    QLabel* lLength;
+    QLabel* lRoom;
+    QToolButton* sbPlay;
+    QMediaDevices* devices_;
+
+    // The sound shown, as 16-bit mono samples in the machine's byte order.
+    QByteArray pcm_;
+    std::uint32_t sampleRate_ = 0;
+    QBuffer playing_;
+    QAudioSink* sink_ = nullptr;
+};
