@@ -24,6 +24,9 @@ done
 depends=$(dpkg-deb -f "$package" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || { echo "Depends lacks Qt Widgets: $depends"; status=1; }
 grep -q 'libc6' <<<"$depends" || { echo "Depends lacks libc6: $depends"; status=1; }
+grep -q 'libqt6multimedia6' <<<"$depends" || { echo "Depends lacks Qt Multimedia: $depends"; status=1; }
+recommends=$(dpkg-deb -f "$package" Recommends)
+grep -q 'gstreamer1.0-plugins-good' <<<"$recommends" || { echo "Recommends lacks the GStreamer plugins: $recommends"; status=1; }
 [ "$(dpkg-deb -f "$package" Version)" = "0.2" ] || { echo "wrong version"; status=1; }
 unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
 [ -z "$unexpected" ] || { echo "files outside /usr/bin and /usr/share: $unexpected"; status=1; }
