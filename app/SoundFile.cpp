@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include <QApplication>
 #include <QAudioDecoder>
@@ -52,10 +52,11 @@ float SampleValue(const unsigned char* at, QAudioFormat::SampleFormat format) {
 }  // namespace
 
 bool IsSoundFileToConvert(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != ".wav" && extension != ".flac" && extension != ".ogg" && extension != ".mp3") return false;
+    // As UTF-16, which holds every name on every system.
+    std::u16string extension = path.extension().u16string();
+    for (char16_t& c : extension)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (extension != u".wav" && extension != u".flac" && extension != u".ogg" && extension != u".mp3") return false;
     // A VAG under another name goes the way of every VAG.
     fileio::File file = fileio::File::Open(path, fileio::OpenMode::Read);
     std::array<unsigned char, vagcodec::MagicSize> start{};

@@ -150,6 +150,7 @@ private slots:
     void panelFollowsEachInsertion();
     void insertsAnySoundFile_data();
     void insertsAnySoundFile();
+    void vagUnderASoundFileNameTakesTheVagRoad();
     void soundTooLongIsRefusedBeforeAnyWrite();
     void undecodableFileEndsInTheErrorBox_data();
     void undecodableFileEndsInTheErrorBox();
@@ -370,6 +371,27 @@ void SoundTest::insertsAnySoundFile() {
              qPrintable(QString::number(heard.samples)));
     QVERIFY2(heard.peak > amplitude * 0.9 && heard.peak < amplitude * 1.1, qPrintable(QString::number(heard.peak)));
     QVERIFY2(heard.crossings >= 436 && heard.crossings <= 444, qPrintable(QString::number(heard.crossings)));
+}
+
+// What the file holds decides, not its name: a VAG named .wav is not converted.
+void SoundTest::vagUnderASoundFileNameTakesTheVagRoad() {
+    const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
+    ChooseOpening(opening);
+    const auto soundPath = *folder / "tone.wav";
+    const Bytes image = vagcodec::EncodeVag(Tone(0.5, 11025, 440, 8000), 11025, "tone");
+    WriteAll(soundPath, image);
+    Insert(soundPath);
+    answers->Take();
+    const QString shown = ToQString(soundPath);
+    QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(OpeningPath()), "Checking Filesize of " + shown,
+                                      shown + " is <= the original", "Padding begins...",
+                                      QStringLiteral("Padding done! Added %1 Byte").arg(SoundLength - image.size()),
+                                      "Inserting into opening_plugin.rco...", "Patching the fileheader now...",
+                                      "All done!"}));
+    Bytes padded = image;
+    padded.resize(SoundLength, 0);
+    QVERIFY(ReadAll(OpeningPath()) == InsertedOpening(opening, padded));
+    QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: 11025 Hz"));
 }
 
 // Longest fits exactly; a sample more is refused, before anything is written.
