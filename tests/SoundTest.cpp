@@ -341,9 +341,30 @@ void SoundTest::insertsAnySoundFile() {
     const Bytes opening = OpeningWith(openingRate ? Tone(0.2, openingRate, 440, 8000) : Samples(), openingRate);
     ChooseOpening(opening);
 
-    Insert(soundPath);
-    QCOMPARE(answers->Take().size(), 1);
-    const QStringList lines = LogLines();
+    int logged = 0;
+    if (!openingRate) {
+        // A file without VAG headers is no opening_plugin.rco as expected: the
+        // question comes after the conversion, and No writes nothing.
+        answers->ChooseFile(ToQString(soundPath));
+        answers->PressNo();
+        Click(QStringLiteral("SpeedButton5"));
+        const Seen question = answers->Take().value(1);
+        QCOMPARE(question.icon, QMessageBox::Warning);
+        QVERIFY2(question.text.startsWith(ToQString(OpeningPath()) + " is not an opening_plugin.rco as expected: "),
+                 qPrintable(question.text));
+        QCOMPARE(LogLines().size(), 1);
+        QVERIFY(LogLines()[0].startsWith("Converted "));
+        QVERIFY(ReadAll(OpeningPath()) == opening);
+        answers->ChooseFile(ToQString(soundPath));
+        answers->PressYes();
+        Click(QStringLiteral("SpeedButton5"));
+        QCOMPARE(answers->Take().size(), 2);
+        logged = 1;
+    } else {
+        Insert(soundPath);
+        QCOMPARE(answers->Take().size(), 1);
+    }
+    const QStringList lines = LogLines().mid(logged);
     QCOMPARE(lines.size(), 4);
     const QRegularExpression conversion(QStringLiteral("^Converted %1: (\\d+\\.\\d\\d) s at %2 Hz$")
                                             .arg(QRegularExpression::escape(name))

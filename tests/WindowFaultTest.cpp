@@ -286,12 +286,15 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                 QVERIFY2(boxes[0].icon == QMessageBox::NoIcon && boxes[0].text == "ReadError (File in use?)",
                          qPrintable(where + ": " + boxes[0].text));
             } else if (inPanel) {
-                // The panel says why it shows no sound; nothing else shows it.
+                // A failed read: the panel says why it shows no sound, and
+                // nothing else shows it. A short one shows the sound less a byte.
                 QVERIFY2(boxes.isEmpty(), qPrintable(where));
                 const auto* waveform = Control<TWaveform>(QStringLiteral("Waveform"));
-                QVERIFY2(waveform->Text() == "No sound", qPrintable(where));
                 if (fault == fileio::Fault::Fail)
-                    QVERIFY2(waveform->Detail().endsWith("simulated failure"), qPrintable(where));
+                    QVERIFY2(waveform->Text() == "No sound" && waveform->Detail().endsWith("simulated failure"),
+                             qPrintable(where));
+                else
+                    QVERIFY2(waveform->Text().isEmpty(), qPrintable(where));
             } else {
                 // Only a read that returned a byte less than asked, but all
                 // that was needed, may go unnoticed: the action is then whole.
