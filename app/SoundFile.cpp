@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,11 +41,15 @@ QByteArray ReadWholeFile(const std::filesystem::path& path) {
 
 // A sample of any of Qt's formats as a value from -1 to 1.
 float SampleValue(const unsigned char* at, QAudioFormat::SampleFormat format) {
+    const auto load = [at](auto value) {
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
     switch (format) {
         case QAudioFormat::UInt8: return (*at - 128) / 128.0f;
-        case QAudioFormat::Int16: return *reinterpret_cast<const std::int16_t*>(at) / 32768.0f;
-        case QAudioFormat::Int32: return static_cast<float>(*reinterpret_cast<const std::int32_t*>(at) / 2147483648.0);
-        case QAudioFormat::Float: return *reinterpret_cast<const float*>(at);
+        case QAudioFormat::Int16: return load(std::int16_t{}) / 32768.0f;
+        case QAudioFormat::Int32: return static_cast<float>(load(std::int32_t{}) / 2147483648.0);
+        case QAudioFormat::Float: return load(0.0f);
         default: return 0;
     }
 }
