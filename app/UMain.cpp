@@ -5,13 +5,20 @@
 #include <stdexcept>
 #include <string>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QRadioButton>
@@ -20,8 +27,10 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QValidator>
 
 #include "app/SoundFile.h"
@@ -138,6 +147,90 @@ public:
         if (metric == PM_RadioButtonLabelSpacing) return 4;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+
+    // The window's edits have no border, and with it the style's sign of the
+    // focus would be gone: the focused one draws the frame that the style
+    // gives a focused edit.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element == PE_PanelLineEdit && panel && panel->lineWidth == 0 && (panel->state & State_HasFocus) &&
+            IsBorderlessEdit(widget)) {
+            QStyleOptionFrame framed = *panel;
+            framed.lineWidth = pixelMetric(PM_DefaultFrameWidth, option, widget);
+            QProxyStyle::drawPrimitive(element, &framed, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    // A line edit without a frame of its own, not the inner edit of a spin
+    // box or combo box, or a memo without a frame.
+    static bool IsBorderlessEdit(const QWidget* widget) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+            return !edit->hasFrame() && !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) &&
+                   !qobject_cast<const QComboBox*>(edit->parentWidget());
+        if (const auto* memo = qobject_cast<const QPlainTextEdit*>(widget)) return memo->frameShape() == QFrame::NoFrame;
+        return false;
+    }
+};
+
+// Where the focus is among the borderless edits: the focused one is framed
+// (FormStyle) and shows its selection; the others hide theirs, and keep it
+// for when the focus comes back.
+class FocusCues : public QObject {
+public:
+    using QObject::QObject;
+
+    void Watch(QLineEdit* edit) {
+        edit->installEventFilter(this);
+        ShowSelection(edit, edit->hasFocus());
+    }
+    // A memo draws on its viewport, which gets the frame before its text.
+    void Watch(QPlainTextEdit* memo) {
+        memo->installEventFilter(this);
+        memo->viewport()->installEventFilter(this);
+        ShowSelection(memo, memo->hasFocus());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            ShowSelection(widget, event->type() == QEvent::FocusIn);
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->viewport()->update();
+        } else if (event->type() == QEvent::Paint) {
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(widget->parentWidget()); memo && memo->hasFocus())
+                DrawFrame(memo, widget);
+        }
+        return false;
+    }
+
+private:
+    // Unfocused, the selection takes the colours of the text around it.
+    static void ShowSelection(QWidget* edit, bool shown) {
+        QPalette palette = edit->palette();
+        const QPalette standard = QApplication::palette(edit);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setBrush(group, QPalette::Highlight,
+                             shown ? standard.brush(group, QPalette::Highlight) : palette.brush(group, QPalette::Base));
+            palette.setBrush(group, QPalette::HighlightedText,
+                             shown ? standard.brush(group, QPalette::HighlightedText) : palette.brush(group, QPalette::Text));
+        }
+        edit->setPalette(palette);
+    }
+
+    // Painted as the viewport's paint event begins, under the memo's text.
+    static void DrawFrame(QPlainTextEdit* memo, QWidget* viewport) {
+        QStyleOptionFrame option;
+        option.initFrom(memo);
+        option.rect = viewport->rect();
+        option.lineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        QPainter painter(viewport);
+        memo->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, memo);
+    }
 };
 
 // Bounds what the user types or pastes into a menu edit. It compares each
@@ -215,22 +308,99 @@ QString ErrorBoxText(const QString& text) {
     return text;
 }
 
+namespace {
+
+bool qtDialogForTests = false;
+
+// Columns of the dialog's detailed list: name, size, type, date modified.
+constexpr int FileColumnCount = 4;
+
+// Qt gives the detailed list's columns fixed widths made for short texts
+// ("128.88 GB"), which cut sizes in KiB and the local date and time. The
+// columns after the name take the width of what they show.
+void FitFileColumns(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    for (int column = 1; column < FileColumnCount; ++column)
+        view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+// Qt's dialog selects the offered file in its list only when the folder has
+// been read already; a folder it still reads gets the file selected once it
+// has been read, unless the user has chosen or typed something else by then.
+void SelectOfferedFileOnceListed(QFileDialog* dialog) {
+    auto* model = dialog->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
+    auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!model || !list || !name) return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [dialog, model, list, name](const QString& folder) {
+        const QString typed = name->text();
+        if (!dialog->isVisible() || QDir(folder) != dialog->directory() || list->selectionModel()->hasSelection() ||
+            typed.isEmpty() || typed.contains(u'/') || typed.contains(QDir::separator()))
+            return;
+        const QModelIndex offered = model->index(QDir(folder).filePath(typed));
+        if (!offered.isValid() || offered.parent() != list->rootIndex()) return;
+        list->selectionModel()->select(offered, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list->scrollTo(offered);
+    });
+}
+
+// A popup of the dialog, such as the list of completions for a typed name,
+// would stay on screen over the window when Enter closes the dialog, and take
+// the next click there only to close itself.
+void ClosePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+}  // namespace
+
 TOpenDialog::TOpenDialog(const QString& name, const QStringList& filters, const QString& fileName, QWidget* parent)
-    : QFileDialog(parent), fileName_(fileName) {
+    : QObject(parent), owner_(parent), filters_(filters), fileName_(fileName), startFolder_(QDir::currentPath()) {
     setObjectName(name);
-    // Qt's own dialog on every platform: it behaves the same everywhere, and
-    // the tests can answer it.
-    setOption(QFileDialog::DontUseNativeDialog);
-    setOption(QFileDialog::HideNameFilterDetails);
-    setAcceptMode(QFileDialog::AcceptOpen);
-    setFileMode(QFileDialog::AnyFile);
-    setNameFilters(filters);
+}
+
+// The dialog window goes with it, also before its parent window does.
+TOpenDialog::~TOpenDialog() { delete dialog_; }
+
+void TOpenDialog::UseQtDialogForTests(bool use) { qtDialogForTests = use; }
+
+QFileDialog* TOpenDialog::Dialog() {
+    if (dialog_) return dialog_;
+    // Where a dialog made at start-up would open, not where another one was last.
+    dialog_ = new QFileDialog(owner_, QString(), startFolder_);
+    dialog_->setObjectName(objectName());
+#ifdef Q_OS_WIN
+    // Windows' own dialog, as its users know it.
+    dialog_->setOption(QFileDialog::DontUseNativeDialog, qtDialogForTests);
+#else
+    // Qt's own dialog elsewhere: the same on every desktop, and answerable by the tests.
+    dialog_->setOption(QFileDialog::DontUseNativeDialog);
+#endif
+    dialog_->setOption(QFileDialog::HideNameFilterDetails);
+    dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog_->setFileMode(QFileDialog::AnyFile);
+    dialog_->setNameFilters(filters_);
+    FitFileColumns(dialog_);
+    SelectOfferedFileOnceListed(dialog_);
+    // Wide enough for the name, size, type and date columns side by side.
+    dialog_->resize(dialog_->sizeHint().expandedTo(QSize(760, 460)));
+    return dialog_;
 }
 
 bool TOpenDialog::Execute() {
-    if (!fileName_.isEmpty()) selectFile(fileName_);
-    if (exec() != QDialog::Accepted) return false;
-    const QString chosen = selectedFiles().value(0);
+    QFileDialog* dialog = Dialog();
+    if (!fileName_.isEmpty()) {
+        // A bare name, as at first, is offered in the folder the dialog shows.
+        const QFileInfo remembered(fileName_);
+        const QString folder =
+            remembered.fileName() == fileName_ ? dialog->directory().absolutePath() : remembered.absolutePath();
+        dialog->setDirectory(folder);
+        dialog->selectFile(QDir(folder).filePath(remembered.fileName()));
+    }
+    const int result = dialog->exec();
+    ClosePopups();
+    if (result != QDialog::Accepted) return false;
+    const QString chosen = dialog->selectedFiles().value(0);
     if (chosen.isEmpty()) return false;
     fileName_ = QDir::toNativeSeparators(chosen);
     return true;
@@ -261,13 +431,21 @@ void TMenuEdit::SetLimit(int limit) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
     setWindowTitle(QString::fromLatin1(MainWindowCaption));
+    // Up to 64 pixels: Qt decodes every size it is given before the window
+    // shows, and the desktop's larger icons come from the installed theme
+    // (and on Windows from the executable's own icon).
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/quirnel-%1.png").arg(size));
+    for (int size : {16, 24, 32, 48, 64}) icon.addFile(QStringLiteral(":/icons/quirnel-%1.png").arg(size));
     setWindowIcon(icon);
 
-    // "MS Sans Serif" is missing outside Windows; the next faces have about
-    // its width, so that no caption is clipped at the controls' fixed sizes.
-    QFont font(QStringList{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Helvetica"});
+#ifdef Q_OS_WIN
+    QFont font(QStringList{"MS Sans Serif", "Microsoft Sans Serif"});
+#else
+    // "MS Sans Serif" is Windows' own, and asking for it elsewhere costs a
+    // search for a substitute at start-up. These faces have about its width,
+    // so that no caption is clipped at the controls' fixed sizes.
+    QFont font(QStringList{"Liberation Sans", "Arial", "Helvetica"});
+#endif
     font.setPixelSize(11);
     setFont(font);
 
@@ -371,6 +549,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         connect(shortcut, &QShortcut::activated, button, [button] { button->animateClick(); });
     }
 
+    auto* focusCues = new FocusCues(this);
+    for (QLineEdit* edit : {ETM, eOpening}) focusCues->Watch(edit);
+    for (TMenuEdit* edit : Edits) focusCues->Watch(edit);
+    focusCues->Watch(Prog);
+
     move(WindowPosition);
     resize(WindowSize);
     ETM->setFocus();
@@ -470,6 +653,8 @@ void TForm1::SpeedButton1Click() {
         });
     loadedMenu_ = LoadedMenu{path, ActiveProfile, fit.slotsNotFitting};
     SpeedButton2->setEnabled(true);
+    // Ready to edit; on the language button a letter typed next would patch or extract.
+    Edits[0]->setFocus();
     if (fit.Fits()) return;
     const QString other = EditionName(menutext::OtherProfile(*ActiveProfile));
     ShowWarning(NotOfTheEdition(path, *ActiveProfile, fit.slotsNotFitting) + QStringLiteral("\n\n") +

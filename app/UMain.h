@@ -7,13 +7,15 @@
 #include <optional>
 #include <vector>
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "menutext/LanguageProfile.h"
 
+class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -51,19 +53,32 @@ void ShowErrorBox(const QString& text);
 // period, a blank or another character at or below the period's code (0x2E).
 QString ErrorBoxText(const QString& text);
 
-// A file-open dialog that remembers the last file chosen in it. A name of a
-// file that does not exist is accepted.
-class TOpenDialog : public QFileDialog {
+// A file-open dialog that remembers the last file chosen in it and opens in
+// that file's folder with the file selected. A name of a file that does not
+// exist is accepted. The dialog window is made the first time it is needed
+// and kept for later, so that start-up does not pay for three of them.
+class TOpenDialog : public QObject {
     Q_OBJECT
 
 public:
     TOpenDialog(const QString& name, const QStringList& filters, const QString& fileName, QWidget* parent);
+    ~TOpenDialog() override;
     // Runs the dialog; true when a file was chosen, which is then FileName().
     bool Execute();
     QString FileName() const { return fileName_; }
 
+    // Windows has a file dialog of its own, which the program uses there; the
+    // tests cannot answer it and switch to Qt's dialog, as elsewhere.
+    static void UseQtDialogForTests(bool use);
+
 private:
+    QFileDialog* Dialog();
+
+    QWidget* owner_;
+    QStringList filters_;
     QString fileName_;
+    QString startFolder_;
+    QPointer<QFileDialog> dialog_;
 };
 
 // A single-line edit for one menu string. It holds ISO 8859-1 text, and its

@@ -39,13 +39,16 @@ void StartUpTest::initTestCase() {
     qputenv("HOME", ToQString(home.path()).toUtf8());
     qputenv("XDG_CONFIG_HOME", ToQString(home / "config").toUtf8());
     SetUpApplication();
+    TOpenDialog::UseQtDialogForTests(true);
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Quirnel"));
 }
 
 void StartUpTest::showsTheProgramIcon() {
     TForm1 form;
     const QList<QSize> sizes = form.windowIcon().availableSizes();
-    for (int size : {16, 32, 48, 256}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    // The sizes of title bars, task bars and window switchers, up to twice the
+    // usual scale; larger ones come from the installed icon theme.
+    for (int size : {16, 24, 32, 48, 64}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     QVERIFY(!form.windowIcon().pixmap(48).toImage().isNull());
 }
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +47,50 @@ namespace {
 void Type(QWidget* widget, const QString& text) {
     for (QChar character : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// The names of the columns of a file dialog's detailed list whose text does
+// not fit, or that lie beyond the list's width.
+QStringList CutColumns(const QTreeView* view) {
+    QStringList cut;
+    const QAbstractItemModel* model = view->model();
+    for (int column = 0; column < view->header()->count(); ++column) {
+        int needed = view->header()->sectionSizeHint(column);
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+            needed = qMax(needed, view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width());
+        const int end = view->header()->sectionViewportPosition(column) + view->columnWidth(column);
+        if (column > 0 && needed > view->columnWidth(column)) cut << model->headerData(column, Qt::Horizontal).toString();
+        else if (end > view->viewport()->width()) cut << model->headerData(column, Qt::Horizontal).toString();
+    }
+    return cut;
+}
+
+// The names selected in a file dialog's list, once it lists its folder.
+QStringList SelectedOnceListed(QWidget* dialog) {
+    const auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QStringList names;
+    const bool selected = QTest::qWaitFor([list, &names] {
+        names.clear();
+        for (const QModelIndex& row : list->selectionModel()->selectedRows()) names << row.data().toString();
+        return !names.isEmpty();
+    });
+    if (!selected) names << QStringLiteral("nothing selected");
+    return names;
+}
+
+// How many of the image's pixels have the colour of a selection, in an
+// active or an inactive window.
+int HighlightedPixels(const QImage& image) {
+    const QPalette palette = QApplication::palette();
+    const QColor active = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor inactive = palette.color(QPalette::Inactive, QPalette::Highlight);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            count += colour == active || colour == inactive;
+        }
+    return count;
 }
 
 }  // namespace
@@ -83,6 +129,10 @@ private slots:
     void acceleratorsClickEnabledButtons();
     void tabOrderAndFocus();
     void smallWindowScrollsAllControlsTogether();
+    void dialogsOpenWhereTheirFileIs();
+    void noPopupStaysAfterADialogCloses();
+    void focusGoesToTheFirstEditAfterALoad();
+    void onlyTheFocusedEditShowsFocusAndSelection();
 
 private:
     bool MainWindowActive() const {
@@ -984,6 +1034,188 @@ void WindowTest::smallWindowScrollsAllControlsTogether() {
     form->resize(655, 688);
     QTRY_VERIFY(!scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
+}
+
+void WindowTest::dialogsOpenWhereTheirFileIs() {
+    // None of the three is made before it is needed.
+    QVERIFY(form->findChildren<QFileDialog*>().isEmpty());
+    const auto menus = folder->path() / "menus";
+    const auto sounds = folder->path() / "sounds";
+    std::filesystem::create_directories(menus);
+    std::filesystem::create_directories(sounds);
+    for (const char* name : {"opening_plugin.rco", "other.rco"}) WriteAll(menus / name, Pattern(33000, 1));
+
+    // The first time, with only a bare name, in the folder the program started in.
+    ChooseOpeningFile(menus / "opening_plugin.rco");
+    Seen seen = answers->Take().value(0);
+    QCOMPARE(seen.folder, QDir::currentPath());
+    QCOMPARE(seen.fileName, QStringLiteral("opening_plugin.rco"));
+    QCOMPARE(form->findChildren<QFileDialog*>().size(), 1);
+
+    // Then in the folder of the file chosen, with that file selected.
+    QStringList selected;
+    answers->Answer([&selected](QWidget* window) {
+        selected = SelectedOnceListed(window);
+        window->close();
+    });
+    Click(QStringLiteral("SpeedButton3"));
+    seen = answers->Take().value(0);
+    QCOMPARE(seen.name, QStringLiteral("OpenDialog2"));
+    QCOMPARE(seen.folder, ToQString(menus));
+    QCOMPARE(seen.fileName, QStringLiteral("opening_plugin.rco"));
+    QCOMPARE(selected, QStringList{"opening_plugin.rco"});
+    QCOMPARE(form->findChildren<QFileDialog*>().size(), 1);
+
+    // Another dialog opens, the first time, where the program started, not
+    // where the last one was; then where its own file is.
+    const auto menuPath = sounds / "topmenu_plugin.rco";
+    WriteAll(menuPath, FullMenuFile(ProfileFor(Language::English)).bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(menuPath);
+    seen = answers->Take().value(0);
+    QCOMPARE(seen.name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(seen.folder, QDir::currentPath());
+    answers->Answer([&selected](QWidget* window) {
+        selected = SelectedOnceListed(window);
+        window->close();
+    });
+    Click(QStringLiteral("SpeedButton1"));
+    seen = answers->Take().value(0);
+    QCOMPARE(seen.folder, ToQString(sounds));
+    QCOMPARE(seen.fileName, QStringLiteral("topmenu_plugin.rco"));
+    QCOMPARE(selected, QStringList{"topmenu_plugin.rco"});
+    QCOMPARE(form->findChildren<QFileDialog*>().size(), 2);
+
+    // Large enough that sizes in KiB and the dates show whole, side by side.
+    QStringList cut{"not looked at"};
+    answers->Answer([&cut](QWidget* window) {
+        const auto* view = window->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view && view->isVisible());
+        const bool fits = QTest::qWaitFor([view, &cut] {
+            cut = CutColumns(view);
+            return view->model()->rowCount(view->rootIndex()) > 0 && cut.isEmpty();
+        });
+        if (!fits) cut << "rows: " + QString::number(view->model()->rowCount(view->rootIndex()));
+        window->close();
+    });
+    Click(QStringLiteral("SpeedButton3"));
+    QCOMPARE(answers->Take().size(), 1);
+    QCOMPARE(cut, QStringList());
+}
+
+// The list of completions for a typed name closes with its dialog: left on
+// screen, it would take the next click anywhere only to close itself.
+void WindowTest::noPopupStaysAfterADialogCloses() {
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 3));
+    ChooseOpeningFile(*folder / "other.rco");  // the dialog now shows the folder
+    answers->Take();
+
+    answers->TypePartOfNameAndPressEnter(QStringLiteral("open"));
+    Click(QStringLiteral("SpeedButton3"));
+    QCOMPARE(answers->Take().size(), 1);
+    QVERIFY(answers->CompletionListShown());
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(*folder / "open"));
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible() || window == form, window->metaObject()->className());
+
+    // The next click reaches its control.
+    Click(QStringLiteral("rGerman"));
+    QVERIFY(Control<QRadioButton>(QStringLiteral("rGerman"))->isChecked());
+}
+
+void WindowTest::focusGoesToTheFirstEditAfterALoad() {
+    const auto path = *folder / "topmenu_plugin.rco";
+    Click(QStringLiteral("rEnglish"));
+    QCOMPARE(QApplication::focusWidget(), Control(QStringLiteral("rEnglish")));
+
+    // A load that fails leaves the focus where it was.
+    answers->ChooseFile(ToQString(path));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton1"));
+    QCOMPARE(answers->Take().size(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), Control(QStringLiteral("rEnglish")));
+
+    // After a load the focus is in Edit1, where a typed "p" is text, not a patch.
+    const Bytes bytes = FullMenuFile(ProfileFor(Language::English)).bytes;
+    WriteAll(path, bytes);
+    LoadMenuFile(path);
+    answers->Take();
+    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
+    Type(Edit(1), QStringLiteral("p"));
+    QTest::qWait(300);
+    QCOMPARE(answers->Count(), 0);
+    QVERIFY(ReadAll(path) == bytes);
+}
+
+// The edits have no border: the focused one draws the style's frame of a
+// focused edit, and only it shows its selection.
+void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
+    const auto image = [](QWidget* widget) { return widget->grab().toImage(); };
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, FullMenuFile(ProfileFor(Language::English)).bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(path);
+    answers->Take();
+    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
+
+    const QImage framed = image(Edit(1));
+    QTest::keyClick(Edit(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Edit(2));
+    const QImage plain = image(Edit(1));
+    const QRgb base = Edit(1)->palette().color(QPalette::Base).rgb();
+    QCOMPARE(plain.pixel(0, 0), base);
+    QVERIFY(framed.pixel(0, 0) != base);
+
+    // Tab selects the text of the field it reaches, and only that one shows it.
+    auto* opening = Control<QLineEdit>(QStringLiteral("eOpening"));
+    opening->setFocus(Qt::TabFocusReason);
+    QVERIFY(opening->hasSelectedText());
+    QVERIFY(HighlightedPixels(image(opening)) > 0);
+
+    // While a dialog has the focus the field keeps its selection, unseen; the
+    // load then moves the focus to Edit1, where a selection shows.
+    int shownInDialog = -1;
+    bool keptInDialog = false;
+    answers->Answer([&](QWidget* window) {
+        QVERIFY(QTest::qWaitFor([window] { return window->isAncestorOf(QApplication::focusWidget()); }));
+        keptInDialog = opening->hasSelectedText();
+        shownInDialog = HighlightedPixels(image(opening));
+        window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(ToQString(path));
+        static_cast<QDialog*>(window)->accept();
+    });
+    Click(QStringLiteral("SpeedButton1"));
+    QCOMPARE(answers->Take().size(), 1);
+    QVERIFY(keptInDialog);
+    QCOMPARE(shownInDialog, 0);
+    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
+    QCOMPARE(HighlightedPixels(image(opening)), 0);
+    QTest::keyClick(Edit(1), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(HighlightedPixels(image(Edit(1))) > 0);
+    for (int slot = 2; slot <= 20; ++slot) QCOMPARE(HighlightedPixels(image(Edit(slot))), 0);
+    QCOMPARE(HighlightedPixels(image(opening)), 0);
+
+    // The progress log the same way.
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 3));
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    Click(QStringLiteral("SpeedButton4"));
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    QVERIFY(MainWindowActive());
+    QTest::mouseClick(log->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), log);
+    QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
+    const QImage logFocused = image(log->viewport());
+    QVERIFY(HighlightedPixels(logFocused) > 0);
+    QCOMPARE(HighlightedPixels(image(Edit(1))), 0);
+    QTest::mouseClick(Edit(2), Qt::LeftButton);
+    const QImage logPlain = image(log->viewport());
+    QCOMPARE(HighlightedPixels(logPlain), 0);
+    QCOMPARE(logPlain.pixel(0, 0), log->palette().color(QPalette::Base).rgb());
+    QVERIFY(logFocused.pixel(0, 0) != logPlain.pixel(0, 0));
 }
 
 QTEST_MAIN(WindowTest)

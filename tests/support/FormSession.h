@@ -28,6 +28,7 @@ protected:
             if (text != QLatin1String("This plugin does not support propagateSizeHints()")) previous(type, context, text);
         });
         SetUpApplication();
+        TOpenDialog::UseQtDialogForTests(true);
     }
 
     void OpenForm() {

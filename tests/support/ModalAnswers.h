@@ -25,6 +25,7 @@ inline QString ToQString(const std::filesystem::path& path) { return QString::fr
 struct Seen {
     QString kind;  // "dialog", "box" or the class of anything else
     QString name, text, title, fileName;
+    QString folder;  // the folder a file dialog shows
     QStringList filters;
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -57,6 +58,26 @@ public:
             static_cast<QDialog*>(dialog)->accept();  // as the Open button does
         });
     }
+    // Types the start of a name into the name field key by key, once the
+    // dialog lists its folder, so that the list of completions opens; then
+    // presses Enter there, as a user who takes the typed name would.
+    void TypePartOfNameAndPressEnter(const QString& start) {
+        queue_.push_back([this, start](QWidget* window) {
+            auto* field = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (!field || !list) return window->close(), void();
+            if (!QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) > 0; }))
+                return window->close(), void();
+            field->selectAll();
+            QTest::keyClicks(field, start);
+            completionListShown_ = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : field, Qt::Key_Return);
+        });
+    }
+    // Any other answer: the function looks at the window and closes it.
+    void Answer(std::function<void(QWidget*)> answer) { queue_.push_back(std::move(answer)); }
+    bool CompletionListShown() const { return completionListShown_; }
     void Cancel() {
         queue_.push_back([](QWidget* window) { window->close(); });
     }
@@ -84,6 +105,8 @@ private:
     }
 
     void Poll() {
+        // An answer that waits runs the event loop, and with it this timer.
+        if (answering_) return;
         QWidget* window = QApplication::activeModalWidget();
         if (!window || !window->isVisible()) return;
         const Seen seen = Describe(window);
@@ -98,7 +121,9 @@ private:
         }
         const auto answer = std::move(queue_.front());
         queue_.pop_front();
+        answering_ = true;
         answer(window);
+        answering_ = false;
         GiveBackActivation(window);
     }
 
@@ -122,6 +147,7 @@ private:
             seen.filters = dialog->nameFilters();
             seen.fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             seen.fileMode = dialog->fileMode();
+            seen.folder = dialog->directory().absolutePath();
         } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
             seen.kind = QStringLiteral("box");
             seen.text = box->text();
@@ -137,6 +163,8 @@ private:
     std::deque<std::function<void(QWidget*)>> queue_;
     QList<Seen> seen_;
     QStringList unexpected_;
+    bool answering_ = false;
+    bool completionListShown_ = false;
 };
 
 }  // namespace testsupport
