@@ -1,6 +1,11 @@
 // The program's one way to touch files. Every open and create takes the file
-// for exclusive use, so no other program can change it while an action works
-// on it, and an action never reads or writes half of someone else's update.
+// for exclusive use while an action works on it, as far as the system allows:
+// - On Windows the file is opened with a share mode of 0: the system refuses
+//   every other open of it, by any program, until it is closed.
+// - Elsewhere the file holds an flock(2) lock, which is advisory: it keeps out
+//   every program that locks the file too (this one, flock(1), and others
+//   that lock), not one that opens and writes it without locking.
+// Either way a second open by this program fails while the file is held.
 #pragma once
 
 #include <cstddef>
