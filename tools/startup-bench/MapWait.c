@@ -1,0 +1,104 @@
+/* Starts a program and reports, in microseconds, how long it took until its
+   first top-level window was mapped. Then it lets the window draw itself,
+   asks it to close as a window manager would (WM_DELETE_WINDOW), and waits
+   for the program to end. Run it on an X server without a window manager, so
+   that top-level windows are the root window's own children.
+   Usage: map-wait SETTLE_MS PROGRAM [ARGUMENT...] */
+#define _POSIX_C_SOURCE 200809L
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static long long Microseconds(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
+
+static void SleepMilliseconds(long ms) {
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+}
+
+/* Waits up to timeout_ms for the child to end; its exit status, or -1. */
+static int WaitFor(pid_t child, long timeout_ms) {
+    for (long waited = 0; waited <= timeout_ms; waited += 10) {
+        int status;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        SleepMilliseconds(10);
+    }
+    return -1;
+}
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: %s SETTLE_MS PROGRAM [ARGUMENT...]\n", argv[0]);
+        return 2;
+    }
+    const long settle = atol(argv[1]);
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "map-wait: cannot open the display\n");
+        return 2;
+    }
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    const long long start = Microseconds();
+    const pid_t child = fork();
+    if (child < 0) return 2;
+    if (child == 0) {
+        execvp(argv[2], argv + 2);
+        perror("map-wait: exec");
+        _exit(127);
+    }
+
+    Window window = 0;
+    long long mapped = 0;
+    while (!window) {
+        /* Wait on the connection, looking every 10 ms whether the child ended. */
+        if (!XPending(display)) {
+            struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+            if (poll(&connection, 1, 10) == 0 && waitpid(child, NULL, WNOHANG) == child) {
+                fprintf(stderr, "map-wait: %s ended without mapping a window\n", argv[2]);
+                return 1;
+            }
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && !event.xmap.override_redirect) {
+            mapped = Microseconds();
+            window = event.xmap.window;
+        }
+    }
+    printf("%lld\n", mapped - start);
+    fflush(stdout);
+
+    SleepMilliseconds(settle);
+    XEvent close = {0};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
+    int status = WaitFor(child, 5000);
+    if (status < 0) {
+        kill(child, SIGKILL);
+        waitpid(child, NULL, 0);
+        fprintf(stderr, "map-wait: %s did not close; killed\n", argv[2]);
+        return 1;
+    }
+    XCloseDisplay(display);
+    return status;
+}
