@@ -85,9 +85,6 @@ void TWaveform::paintEvent(QPaintEvent*) {
 TSoundPanel::TSoundPanel(QWidget* parent) : QGroupBox(QStringLiteral("Sound: "), parent) {
     setObjectName(QStringLiteral("gbSound"));
     CreateControls();
-    // A device plugged in or removed while the window is open.
-    devices_ = new QMediaDevices(this);
-    connect(devices_, &QMediaDevices::audioOutputsChanged, this, &TSoundPanel::UpdatePlayButton);
     ShowNoSound(QString());
 }
 
@@ -156,18 +153,27 @@ void TSoundPanel::ShowNoSound(const QString& detail) {
 void TSoundPanel::UpdatePlayButton() {
     sbPlay->setText(Playing() ? tr("Stop") : tr("Play"));
     QString reason;
+    // The audio devices are looked at once there is a sound: starting the
+    // audio system costs the window's start-up more than all its controls.
     if (Playing())
         reason.clear();
-    else if (QMediaDevices::audioOutputs().isEmpty())
-        reason = tr("No audio output: this computer offers no device to play the sound on.");
     else if (pcm_.isEmpty())
         reason = tr("There is no sound to play.");
+    else if (WatchDevices(), QMediaDevices::audioOutputs().isEmpty())
+        reason = tr("No audio output: this computer offers no device to play the sound on.");
     else if (sampleRate_ == 0)
         reason = tr("The sound gives no sample rate to play it at.");
     else if (!QMediaDevices::defaultAudioOutput().isFormatSupported(PlaybackFormat(sampleRate_)))
         reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
     sbPlay->setEnabled(reason.isEmpty());
     sbPlay->setToolTip(reason);
+}
+
+// A device plugged in or removed while the window is open.
+void TSoundPanel::WatchDevices() {
+    if (devices_) return;
+    devices_ = new QMediaDevices(this);
+    connect(devices_, &QMediaDevices::audioOutputsChanged, this, &TSoundPanel::UpdatePlayButton);
 }
 
 void TSoundPanel::PlayClick() {

@@ -60,6 +60,7 @@ private:
     void CreateControls();
     void ShowNoSound(const QString& detail);
     void UpdatePlayButton();
+    void WatchDevices();
     void PlayClick();
     void StartPlaying();
     void StopPlaying();
@@ -69,7 +70,7 @@ private:
     QLabel* lLength;
     QLabel* lRoom;
     QToolButton* sbPlay;
-    QMediaDevices* devices_;
+    QMediaDevices* devices_ = nullptr;
 
     // The sound shown, as 16-bit mono samples in the machine's byte order.
     QByteArray pcm_;
