@@ -333,8 +333,12 @@ void SoundTest::insertsAnySoundFile() {
     QFETCH(int, amplitude);
     QFETCH(Samples, exact);
     const auto soundPath = *folder / name.toStdString();
-    if (content.empty())
+    if (content.empty()) {
+#ifdef Q_OS_WIN
+        QSKIP("made by ffmpeg, a program of the build machine");
+#endif
         MakeWithFfmpeg(soundPath);
+    }
     else
         WriteAll(soundPath, content);
     const Bytes userFile = ReadAll(soundPath);
