@@ -2,8 +2,8 @@
 # audio-server.sh start|stop DIR: a PulseAudio server of the tests' own, with
 # one null sink "quirnel_null" that takes what is played and records it on
 # its monitor "quirnel_null.monitor". It keeps everything (socket, pid file,
-# log) in DIR and is reached at unix:DIR/native; it needs no session bus, no
-# login session and no sound card, and runs as root too. CTest starts it
+# log) in DIR, which stop removes, and is reached at unix:DIR/native. It
+# needs no session bus, no login session and no sound card, and runs as root. CTest starts it
 # before the sound tests and stops it after them (tests/CMakeLists.txt).
 set -euo pipefail
 action=$1 dir=$2
@@ -44,6 +44,9 @@ case $action in
     stop
     exit 1
     ;;
-  stop) stop ;;
+  stop)
+    stop
+    rm -rf "$dir"
+    ;;
   *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
 esac
