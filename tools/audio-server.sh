@@ -3,8 +3,9 @@
 # one null sink "quirnel_null" that takes what is played and records it on
 # its monitor "quirnel_null.monitor". It keeps everything (socket, pid file,
 # log) in DIR, which stop removes, and is reached at unix:DIR/native. It
-# needs no session bus, no login session and no sound card, and runs as root. CTest starts it
-# before the sound tests and stops it after them (tests/CMakeLists.txt).
+# needs no session bus, no login session and no sound card, and runs as
+# root. CTest starts it before the sound tests and stops it after them
+# (tests/CMakeLists.txt).
 set -euo pipefail
 action=$1 dir=$2
 
