@@ -33,6 +33,7 @@
 #include <QTreeView>
 #include <QValidator>
 
+#include "app/PrivateRegistry.h"
 #include "app/SoundFile.h"
 #include "app/SoundPanel.h"
 #include "fileio/File.h"
@@ -49,7 +50,16 @@ constexpr QSize ControlsSize(641, 657);
 constexpr QPoint WindowPosition(143, 9);
 constexpr QSize WindowSize(655, 688);
 
-std::filesystem::path ToPath(const QString& text) { return std::filesystem::path(text.toStdU16String()); }
+// On Windows through the wide string, which holds every name NTFS allows, an
+// unpaired surrogate included; libstdc++ would convert a UTF-16 string through
+// UTF-8, which has no room for one.
+std::filesystem::path ToPath(const QString& text) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(text.toStdU16String());
+#endif
+}
 
 // The menu file stores the values 1 to 255 of ISO 8859-1; 0 would end the string.
 bool IsMenuCharacter(QChar character) { return character.unicode() >= 1 && character.unicode() <= 0xFF; }
@@ -359,13 +369,20 @@ TOpenDialog::TOpenDialog(const QString& name, const QStringList& filters, const 
     setObjectName(name);
 }
 
-// The dialog window goes with it, also before its parent window does.
-TOpenDialog::~TOpenDialog() { delete dialog_; }
+// The dialog window goes with it, also before its parent window does. Qt's
+// dialog stores its folders as it is destroyed (TPrivateRegistryScope).
+TOpenDialog::~TOpenDialog() {
+    const TPrivateRegistryScope privateRegistry;
+    delete dialog_;
+}
 
 void TOpenDialog::UseQtDialogForTests(bool use) { qtDialogForTests = use; }
 
 QFileDialog* TOpenDialog::Dialog() {
     if (dialog_) return dialog_;
+    // Qt's dialog reads the folders of earlier runs as it is made, and again
+    // as it makes its widgets (TPrivateRegistryScope).
+    const TPrivateRegistryScope privateRegistry;
     // Where a dialog made at start-up would open, not where another one was last.
     dialog_ = new QFileDialog(owner_, QString(), startFolder_);
     dialog_->setObjectName(objectName());

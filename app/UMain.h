@@ -37,7 +37,7 @@ void SetApplicationStyle();
 // Qt's file dialog stores the folders it visited in the user's settings when
 // it closes. The program keeps nothing between runs: Qt's settings files go to
 // a folder of this run's own, removed when the process ends. (On Windows Qt
-// keeps them in the registry, which this does not redirect.)
+// keeps them in the registry, which TPrivateRegistryScope keeps apart.)
 void KeepNoSettings();
 
 // Every box shows its text as plain text: a path may hold "<" and "&".

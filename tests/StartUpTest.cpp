@@ -11,6 +11,10 @@
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace testsupport;
 
 class StartUpTest : public QObject {
@@ -25,6 +29,16 @@ private:
     TempDir home;
     TempDir files;
 };
+
+#ifdef Q_OS_WIN
+// Whether the registry has the key, below HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE.
+static bool RegistryHas(HKEY root, const wchar_t* key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+#endif
 
 // Files anywhere below folder.
 static QStringList FilesBelow(const std::filesystem::path& folder) {
@@ -68,6 +82,12 @@ void StartUpTest::keepsNothingBetweenRuns() {
     }
     // The dialogs have closed and been destroyed with the window.
     QCOMPARE(FilesBelow(home.path()), QStringList());
+#ifdef Q_OS_WIN
+    // On Windows Qt's settings are registry keys.
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const wchar_t* key : {L"Software\\QtProject", L"Software\\Quirnel"})
+            QVERIFY2(!RegistryHas(root, key), qPrintable(QString::fromWCharArray(key)));
+#endif
 }
 
 QTEST_MAIN(StartUpTest)

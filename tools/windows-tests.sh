@@ -1,30 +1,46 @@
 #!/usr/bin/env bash
-# Cross-compiles the core and its tests for 64-bit Windows into build-windows/
-# and runs them under Wine. test.sh calls it after the native tests, once
-# tools/setup.sh has installed the MinGW-w64 compiler and wine64.
+# Builds quirnel.exe and every test for 64-bit Windows into build-windows/
+# (through tools/package-windows.sh, which also writes the zip) and runs them
+# under Wine: the core's tests, the window's tests on Qt's offscreen platform,
+# then quirnel.exe itself on Qt's windows platform on a virtual X display.
+# test.sh calls it after the native tests, once tools/setup.sh has installed
+# the MinGW-w64 compiler, wine64, Xvfb and xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-windows
-[ -f "$build/CMakeCache.txt" ] ||
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+started=$(date +%s)
+tools/package-windows.sh
 cmake --build "$build"
+echo "Windows build: $(( $(date +%s) - started )) s"
 
 # Wine gets a prefix of its own inside the build folder, made on the first run
-# and thrown away with the folder. No display is used, and Wine is told not
-# to offer its .NET and HTML engines, which would ask for a download. Wine
-# stores Windows names in the locale's character set: only a UTF-8 locale
-# holds every name the tests use (C.UTF-8 is always there on Debian).
+# and thrown away with the folder. No display is used by the tests, and Wine
+# is told not to offer its .NET and HTML engines, which would ask for a
+# download. Wine stores Windows names in the locale's character set: only a
+# UTF-8 locale holds every name the tests use (C.UTF-8 is always there on Debian).
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Setting up a Wine prefix in $WINEPREFIX"
   timeout 300 /usr/lib/wine/wine64 wineboot --init
+  /usr/lib/wine/wineserver -w
 fi
 
+started=$(date +%s)
 status=0
-ctest --test-dir "$build" --output-on-failure --timeout 300 || status=$?
+ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
 # Wine's background programs end shortly after the tests: wait for them, so
-# that nothing of this run outlives it.
+# that nothing of this run outlives it and the registry is written out.
 /usr/lib/wine/wineserver -w
+
+# The program keeps nothing between runs: no key of its own or of Qt's in
+# the registry of the prefix the window tests ran in.
+if grep -n -i -E '^\[Software\\\\(QtProject|Quirnel|Tarvid)' "$WINEPREFIX/user.reg"; then
+  echo "FAILED: the window tests left the keys above in the registry"
+  status=1
+fi
+
+tools/windows-smoke.sh "$build/app/quirnel.exe" || status=1
+echo "Windows tests: $(( $(date +%s) - started )) s"
 exit "$status"

@@ -19,7 +19,15 @@
 
 namespace testsupport {
 
-inline QString ToQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+// The path as the window shows it. On Windows from the wide string, which
+// also holds a name with an unpaired surrogate.
+inline QString ToQString(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return QString::fromStdWString(path.wstring());
+#else
+    return QString::fromStdU16String(path.u16string());
+#endif
+}
 
 // What the test saw of a modal window before it answered it.
 struct Seen {

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds quirnel.exe for 64-bit Windows and writes build-windows/quirnel-0.2-win64.zip,
+# holding the stripped program and a short text on what it is. The program is
+# linked statically with a Qt for Windows that tools/build-windows-qt.sh builds
+# once per machine (about 30 minutes the first time), so it imports only
+# system DLLs. Needs the MinGW-w64 compiler (tools/setup.sh through test.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-windows
+tools/build-windows-qt.sh
+prefix=$(tools/build-windows-qt.sh --print-prefix)
+
+# Qt's toolchain file finds the Qt for Windows and loads the program's own.
+toolchain=$prefix/lib/cmake/Qt6/qt.toolchain.cmake
+if ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake --fresh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" >/dev/null
+fi
+cmake --build "$build" --target quirnel
+
+version=$(sed -n 's/^project(Quirnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+stage=$build/package
+rm -rf "$stage"
+mkdir -p "$stage"
+x86_64-w64-mingw32-strip -o "$stage/quirnel.exe" "$build/app/quirnel.exe"
+# Windows' Notepad before 2018 wants CR LF.
+sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
+zip=quirnel-$version-win64.zip
+rm -f "$build/$zip"
+(cd "$stage" && cmake -E tar cf "../$zip" --format=zip quirnel.exe README.txt)
+echo "Windows package: $build/$zip ($(du -k "$build/$zip" | cut -f1) KiB; quirnel.exe $(du -k "$stage/quirnel.exe" | cut -f1) KiB)"

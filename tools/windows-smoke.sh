@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Starts quirnel.exe under Wine on Qt's windows platform, on a virtual X
+# display (Xvfb), checks that its window with its caption appears, closes it
+# with Alt+F4 as a user would, and checks that the program ends by itself.
+# Usage: tools/windows-smoke.sh QUIRNEL_EXE [SCREENSHOT.png]
+# Uses the Wine prefix and settings in the environment (tools/windows-tests.sh).
+set -euo pipefail
+exe=$1 screenshot=${2:-}
+caption='Quirnel 0.2 by Tarvid <tarvid@example.org>'
+
+# A display number no other X server holds.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+program=
+cleanup() {
+  [ -z "$program" ] || kill "$program" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+/usr/lib/wine/wine64 "$exe" &
+program=$!
+window=$(timeout 120 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$caption" | sed 's/[][\.*^$]/\\&/g')\$" | head -1) ||
+  { echo "FAILED: no window named \"$caption\" appeared"; exit 1; }
+title=$(xdotool getwindowname "$window")
+geometry=$(xwininfo -id "$window" | sed -n 's/^  -geometry //p')
+state=$(xwininfo -id "$window" | sed -n 's/^  Map State: //p')
+echo "quirnel.exe under Wine: window \"$title\", $geometry, $state"
+[ "$title" = "$caption" ] && [ "$state" = IsViewable ] || { echo "FAILED: window not shown as expected"; exit 1; }
+
+if [ -n "$screenshot" ]; then
+  sleep 2  # the window paints its controls
+  import -display "$DISPLAY" -window root -crop "$(xwininfo -id "$window" |
+    awk '/Width:/{w=$2}/Height:/{h=$2}/Absolute upper-left X:/{x=$4}/Absolute upper-left Y:/{y=$4}END{printf "%dx%d+%d+%d", w, h, x, y}')" \
+    "$screenshot"
+fi
+
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null ||
+  xdotool windowfocus "$window" key alt+F4
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then echo "FAILED: quirnel.exe did not end after Alt+F4"; exit 1; fi
+wait "$program" && status=0 || status=$?
+program=
+[ "$status" -eq 0 ] || { echo "FAILED: quirnel.exe ended with status $status"; exit 1; }
+echo "quirnel.exe closed with Alt+F4 and ended"
