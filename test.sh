@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: natively, again under
-# the sanitizers, then the core's tests built for Windows and run under Wine.
+# the sanitizers, then the program and its tests built for Windows and run
+# under Wine (the first run on a machine also builds Qt for Windows, about
+# 30 minutes; tools/build-windows-qt.sh).
 cd "$(dirname "$0")"
 # The sound tests play through an audio server of their own (PulseAudio with a
 # null sink, recorded with parec). PulseAudio is for the tests only: a desktop
-# has its own sound server.
-extra_packages=(g++-mingw-w64-x86-64-posix wine64 googletest pulseaudio pulseaudio-utils)
+# has its own sound server. For Windows: the compiler, Wine with its fonts, and
+# a virtual display for the program's own window.
+extra_packages=(g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest pulseaudio pulseaudio-utils
+                xvfb xdotool x11-utils)
 source tools/setup.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 tools/sanitizer-tests.sh

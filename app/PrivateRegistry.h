@@ -22,5 +22,8 @@ private:
     void* key_ = nullptr;  // the volatile key, an HKEY
 };
 #else
-class TPrivateRegistryScope {};
+class TPrivateRegistryScope {
+public:
+    TPrivateRegistryScope() {}
+};
 #endif

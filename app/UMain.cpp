@@ -289,9 +289,10 @@ void KeepNoSettings() {
 void SetApplicationStyle() {
     // The controls' places and sizes were laid out for Windows, where group box
     // captions sit on the frame line. Qt's "Windows" style draws them so on any
-    // platform; on Windows the native style does.
+    // platform; on Windows the native style does, named so that it is also the
+    // style on Qt's offscreen platform, where the tests run.
 #ifdef Q_OS_WIN
-    QStyle* base = nullptr;
+    QStyle* base = QStyleFactory::create(QStringLiteral("windowsvista"));
 #else
     QStyle* base = QStyleFactory::create(QStringLiteral("Windows"));
 #endif

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -107,6 +109,7 @@ private slots:
     void placesEveryControl_data();
     void placesEveryControl();
     void captionsFitTheirControls();
+    void captionsDrawEveryCharacter();
     void menuRoadPatchesTheFile();
     void otherEditionAfterALoadWaitsForAnotherLoad();
     void failedLoadLeavesNothingToPatch_data();
@@ -122,6 +125,9 @@ private slots:
     void insertionRefusesWhatItCannotUse_data();
     void insertionRefusesWhatItCannotUse();
     void boxesShowPlainText();
+#ifdef Q_OS_WIN
+    void nameWithAnUnpairedSurrogate();
+#endif
     void errorsEndInTheErrorBoxAndTheWindowGoesOn();
     void errorBoxText_data();
     void errorBoxText();
@@ -298,6 +304,42 @@ void WindowTest::captionsFitTheirControls() {
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
 }
 
+// Every character of every caption leaves ink, drawn in its control's font
+// as the platform draws text: a face with no glyph for a letter, or with a
+// glyph too thin for 11 pixels, would drop it from the caption.
+void WindowTest::captionsDrawEveryCharacter() {
+    const QWidget* controls = Control<QScrollArea>(QStringLiteral("scrollArea"))->widget();
+    QList<std::pair<const QWidget*, QString>> captions;
+    for (const QGroupBox* box : controls->findChildren<QGroupBox*>()) captions.append({box, box->title()});
+    for (const QAbstractButton* button : controls->findChildren<QAbstractButton*>())
+        captions.append({button, QString(button->text()).remove(u'&')});
+    for (const QLabel* label : controls->findChildren<QLabel*>()) captions.append({label, label->text()});
+    for (const char* name : {"ETM", "eOpening"}) {
+        const auto* field = Control<QLineEdit>(QString::fromLatin1(name));
+        captions.append({field, field->text()});
+    }
+    QCOMPARE(captions.size(), 8 + 9 + 2 + 2);
+
+    for (const auto& [control, caption] : captions)
+        for (QChar character : caption) {
+            if (character.isSpace()) continue;
+            const QFontMetrics metrics(control->font());
+            QImage image(metrics.height() * 2, metrics.height() * 2, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(control->font());
+            painter.setPen(Qt::black);
+            painter.drawText(metrics.height() / 2, metrics.height() / 2 + metrics.ascent(), QString(character));
+            painter.end();
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) inked += qGray(image.pixel(x, y)) < 160;
+            QVERIFY2(inked > 0, qPrintable(QStringLiteral("'%1' of \"%2\" in %3")
+                                               .arg(character)
+                                               .arg(caption, QFontInfo(control->font()).family())));
+        }
+}
+
 void WindowTest::menuRoadPatchesTheFile() {
     const auto& english = ProfileFor(Language::English);
     const MenuFixture fixture = FullMenuFile(english);
@@ -340,7 +382,7 @@ void WindowTest::menuRoadPatchesTheFile() {
     answers->Cancel();
     Click(QStringLiteral("SpeedButton1"));
     QCOMPARE(answers->Take().value(0).fileName, QStringLiteral("topmenu_plugin.rco"));
-    QCOMPARE(Control<QFileDialog>(QStringLiteral("OpenDialog1"))->directory().absolutePath(),
+    QCOMPARE(QDir::toNativeSeparators(Control<QFileDialog>(QStringLiteral("OpenDialog1"))->directory().absolutePath()),
              ToQString(folder->path()));
     QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
     QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
@@ -607,7 +649,7 @@ void WindowTest::soundRoadExtractsAndInserts() {
     QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
 
     Click(QStringLiteral("SpeedButton4"));
-    const QString folderText = ToQString(folder->path()) + "/";
+    const QString folderText = ToQString(folder->path()) + QDir::separator();
     const QStringList extracted{"Opening File: " + ToQString(openingPath), "Extracting File: ColdBoot.vag",
                                 "ColdBoot.vag has been extracted to " + folderText};
     QCOMPARE(LogLines(), extracted);
@@ -803,6 +845,32 @@ void WindowTest::boxesShowPlainText() {
     QCOMPARE(box.format, Qt::PlainText);
     QCOMPARE(box.text, ToQString(path) + " patched!");
 }
+
+#ifdef Q_OS_WIN
+// A Windows name is any string of UTF-16 units: NTFS takes one with an
+// unpaired surrogate, which no UTF-8 can hold. Chosen in a dialog, it reaches
+// the file layer whole, for a load and a patch.
+void WindowTest::nameWithAnUnpairedSurrogate() {
+    const auto& english = ProfileFor(Language::English);
+    const MenuFixture fixture = FullMenuFile(english);
+    const auto path = *folder / std::filesystem::path(std::wstring{L'm', wchar_t{0xD800}, L'.', L'r', L'c', L'o'});
+    WriteAll(path, fixture.bytes);
+    QVERIFY(ToQString(path).contains(QChar(0xD800)));
+
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(path);
+    QCOMPARE(answers->Take().size(), 1);
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
+    QCOMPARE(Edit(1)->text(), QString::fromLatin1(fixture.texts[0]));
+    ReplaceText(Edit(4), QStringLiteral("Hi"));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
+    Bytes expected = fixture.bytes;
+    Put(expected, english.places[3].offset, PatchedField("Hi", 8));
+    QVERIFY(ReadAll(path) == expected);
+}
+#endif
 
 void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
     // A load of a file that is not there: the path is shown, and there is
