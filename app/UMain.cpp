@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -114,6 +115,14 @@ QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* c
     auto* button = new QRadioButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
+    // Like a label, never narrower than its caption needs: a wider face than
+    // "MS Sans Serif" (Wine's Tahoma) would clip it.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const int room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    if (needed > room) button->resize(geometry.width() + needed - room, geometry.height());
     // Not a tab stop while none is checked; from then on Qt makes the checked
     // button of the group its one tab stop, as Windows does.
     button->setFocusPolicy(Qt::ClickFocus);
@@ -457,7 +466,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(icon);
 
 #ifdef Q_OS_WIN
-    QFont font(QStringList{"MS Sans Serif", "Microsoft Sans Serif"});
+    // Windows' "MS Sans Serif" is a bitmap face: drawn at a size it has no
+    // bitmaps for (always under Wine, and on screens scaled past 100 %) it
+    // loses its thinnest strokes, the capital I first. "Microsoft Sans Serif"
+    // is its outline version, with its widths, on every Windows. Wine has
+    // none; its own Tahoma draws every letter (Wine draws the capital I of
+    // Liberation Sans and Arial's other stand-ins at 11 pixels as nothing).
+    QFont font(QStringList{"Microsoft Sans Serif", "Tahoma"});
 #else
     // "MS Sans Serif" is Windows' own, and asking for it elsewhere costs a
     // search for a substitute at start-up. These faces have about its width,

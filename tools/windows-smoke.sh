@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Starts quirnel.exe under Wine on Qt's windows platform, on a virtual X
-# display (Xvfb), checks that its window with its caption appears, closes it
-# with Alt+F4 as a user would, and checks that the program ends by itself.
-# Usage: tools/windows-smoke.sh QUIRNEL_EXE [SCREENSHOT.png]
+# On Qt's windows platform under Wine, on a virtual X display (Xvfb): first
+# the window tests that check how the window draws (its font, style and
+# captions; GDI draws text there, not the offscreen platform's FreeType),
+# then quirnel.exe itself: its window with its caption appears, Alt+F4
+# closes it as a user would, and the program ends by itself.
+# Usage: tools/windows-smoke.sh BUILD_FOLDER [SCREENSHOT.png]
 # Uses the Wine prefix and settings in the environment (tools/windows-tests.sh).
 set -euo pipefail
-exe=$1 screenshot=${2:-}
+build=$1 screenshot=${2:-}
+exe=$build/app/quirnel.exe
 caption='Quirnel 0.2 by Tarvid <tarvid@example.org>'
 
 # A display number no other X server holds.
@@ -22,6 +25,13 @@ cleanup() {
 trap cleanup EXIT
 export DISPLAY=":$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+echo "Window tests on the windows platform:"
+WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 /usr/lib/wine/wine64 "$build/tests/window_tests.exe" -platform windows \
+  startsAsLaidOut captionsFitTheirControls captionsDrawEveryCharacter 2>&1 |
+  grep -v -e propagateSizeHints -e 'Read access denied' | tee "$build/windows-platform-tests.log" | grep -E '^(FAIL|Totals)' -A2
+grep -q '^Totals: [0-9]* passed, 0 failed' "$build/windows-platform-tests.log" ||
+  { echo "FAILED: the window tests on the windows platform (log: $build/windows-platform-tests.log)"; exit 1; }
 
 /usr/lib/wine/wine64 "$exe" &
 program=$!

@@ -26,6 +26,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 /usr/lib/wine/wine64 wineboot --init
   /usr/lib/wine/wineserver -w
 fi
+# Wine's own fonts (Debian's fonts-wine), Tahoma among them, in the prefix's
+# font folder, where Wine's set-up of a 64-bit-only prefix does not put them.
+ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
 started=$(date +%s)
 status=0
@@ -41,6 +44,6 @@ if grep -n -i -E '^\[Software\\\\(QtProject|Quirnel|Tarvid)' "$WINEPREFIX/user.r
   status=1
 fi
 
-tools/windows-smoke.sh "$build/app/quirnel.exe" || status=1
+tools/windows-smoke.sh "$build" || status=1
 echo "Windows tests: $(( $(date +%s) - started )) s"
 exit "$status"
