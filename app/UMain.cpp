@@ -35,8 +35,10 @@
 #include <QValidator>
 
 #include "app/PrivateRegistry.h"
+#if QUIRNEL_SOUND
 #include "app/SoundFile.h"
 #include "app/SoundPanel.h"
+#endif
 #include "fileio/File.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -548,8 +550,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     SpeedButton4->setEnabled(false);
     SpeedButton5 = NewFlatButton(GroupBox6, "SpeedButton5", "&Insert new Audio", {8, 272, 297, 22});
     SpeedButton5->setEnabled(false);
+#if QUIRNEL_SOUND
     gbSound = new TSoundPanel(client);
     gbSound->setGeometry(328, 320, 313, 337);
+#endif
 
     // "*" rather than "*.*", which outside Windows would hide names without a dot.
     const QString allFiles = tr("All (*)");
@@ -559,8 +563,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     OpenDialog2 = new TOpenDialog(QStringLiteral("OpenDialog2"),
                                   {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), allFiles},
                                   QStringLiteral("opening_plugin.rco"), this);
+#if QUIRNEL_SOUND
     OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"),
                                   {tr("VAG (*.vag)"), QString::fromLatin1(SoundFilesFilter), allFiles}, QString(), this);
+#else
+    OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"), {tr("VAG (*.vag)"), allFiles}, QString(), this);
+#endif
 
     for (QRadioButton* button : {rEnglish, rGerman}) {
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
@@ -720,7 +728,9 @@ void TForm1::SpeedButton3Click() {
     eOpening->setText(OpenDialog2->FileName());
     SpeedButton4->setEnabled(true);
     SpeedButton5->setEnabled(true);
+#if QUIRNEL_SOUND
     gbSound->ShowSoundOf(ToPath(eOpening->text()));
+#endif
 }
 
 void TForm1::SpeedButton4Click() {
@@ -738,6 +748,7 @@ void TForm1::SpeedButton5Click() {
     if (!OpenDialog3->Execute()) return;
     const QString openingText = eOpening->text();
     const std::filesystem::path opening = ToPath(openingText), chosen = ToPath(OpenDialog3->FileName());
+#if QUIRNEL_SOUND
     // The panel shows what the file holds afterwards, also when the insertion
     // failed part way.
     struct ShowSoundAfter {
@@ -745,6 +756,7 @@ void TForm1::SpeedButton5Click() {
         const std::filesystem::path& opening;
         ~ShowSoundAfter() { panel->ShowSoundOf(opening); }
     } showSoundAfter{gbSound, opening};
+#endif
     const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
     // Asked before either file changes.
     const auto confirm = [&openingText](const startsound::OpeningCheck& check) {
@@ -752,8 +764,11 @@ void TForm1::SpeedButton5Click() {
                         QString::fromUtf8(startsound::Describe(check)) +
                         QStringLiteral(".\n\nWrite the new sound over both copies all the same?"));
     };
-    if (IsSoundFileToConvert(chosen))
+#if QUIRNEL_SOUND
+    if (IsSoundFileToConvert(chosen)) {
         InsertSoundFile(opening, chosen, log, confirm);
-    else
-        startsound::InsertStartupSound(opening, chosen, log, confirm);
+        return;
+    }
+#endif
+    startsound::InsertStartupSound(opening, chosen, log, confirm);
 }

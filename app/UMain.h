@@ -153,7 +153,7 @@ private:
     QPlainTextEdit* Prog;
     QToolButton* SpeedButton4;
     QToolButton* SpeedButton5;
-    TSoundPanel* gbSound;
+    TSoundPanel* gbSound = nullptr;  // none in a build without Qt Multimedia (QUIRNEL_SOUND)
 
     TOpenDialog* OpenDialog1;
     TOpenDialog* OpenDialog2;

@@ -14,8 +14,10 @@
 
 #include <memory>
 
-#include "app/SoundPanel.h"
 #include "app/UMain.h"
+#if QUIRNEL_SOUND
+#include "app/SoundPanel.h"
+#endif
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
 #include "support/FormSession.h"
@@ -236,7 +238,8 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
 
     // After an insertion, whole or not, the sound panel reads the first copy
     // again: an open and a read of the opening file, the last two operations.
-    const std::size_t panelSteps = action == Action::Insert ? 2 : 0;
+    // The Sound panel reads the opening file after an insertion (in a build with it).
+    const std::size_t panelSteps = QUIRNEL_SOUND && action == Action::Insert ? 2 : 0;
     for (std::size_t at = steps.size() - panelSteps + 1; at <= steps.size(); ++at)
         QVERIFY(steps[at - 1].path == OpeningPath() && steps[at - 1].operation != fileio::Operation::Write);
 
@@ -285,6 +288,7 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                 QVERIFY2(boxes.size() == 1, qPrintable(where));
                 QVERIFY2(boxes[0].icon == QMessageBox::NoIcon && boxes[0].text == "ReadError (File in use?)",
                          qPrintable(where + ": " + boxes[0].text));
+#if QUIRNEL_SOUND
             } else if (inPanel) {
                 // A failed read: the panel says why it shows no sound, and
                 // nothing else shows it. A short one shows the sound less a byte.
@@ -295,6 +299,7 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                              qPrintable(where));
                 else
                     QVERIFY2(waveform->Text().isEmpty(), qPrintable(where));
+#endif
             } else {
                 // Only a read that returned a byte less than asked, but all
                 // that was needed, may go unnoticed: the action is then whole.

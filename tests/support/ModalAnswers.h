@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -155,7 +156,7 @@ private:
             seen.filters = dialog->nameFilters();
             seen.fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             seen.fileMode = dialog->fileMode();
-            seen.folder = dialog->directory().absolutePath();
+            seen.folder = QDir::toNativeSeparators(dialog->directory().absolutePath());
         } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
             seen.kind = QStringLiteral("box");
             seen.text = box->text();
