@@ -33,10 +33,18 @@ WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 /usr/lib/wine/wine64 "$build/tests/win
 grep -q '^Totals: [0-9]* passed, 0 failed' "$build/windows-platform-tests.log" ||
   { echo "FAILED: the window tests on the windows platform (log: $build/windows-platform-tests.log)"; exit 1; }
 
+# The tests' Wine processes end first, so that the program starts afresh.
+/usr/lib/wine/wineserver -w
 /usr/lib/wine/wine64 "$exe" &
 program=$!
-window=$(timeout 120 xdotool search --sync --onlyvisible --name "^$(printf '%s' "$caption" | sed 's/[][\.*^$]/\\&/g')\$" | head -1) ||
-  { echo "FAILED: no window named \"$caption\" appeared"; exit 1; }
+pattern="^$(printf '%s' "$caption" | sed 's/[][\.*^$]/\\&/g')\$"
+window=
+for _ in $(seq 240); do
+  window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1) || true
+  [ -z "$window" ] || break
+  sleep 0.5
+done
+[ -n "$window" ] || { echo "FAILED: no window named \"$caption\" appeared"; exit 1; }
 title=$(xdotool getwindowname "$window")
 geometry=$(xwininfo -id "$window" | sed -n 's/^  -geometry //p')
 state=$(xwininfo -id "$window" | sed -n 's/^  Map State: //p')
