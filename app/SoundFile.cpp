@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include <QApplication>
-#include <QAudioDecoder>
-#include <QAudioFormat>
-#include <QBuffer>
-#include <QEventLoop>
 
+#include "app/SoundOutput.h"
 #include "fileio/File.h"
 #include "startsound/SoundCopy.h"
 #include "startsound/StartupSound.h"
@@ -39,21 +36,6 @@ QByteArray ReadWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-// A sample of any of Qt's formats as a value from -1 to 1.
-float SampleValue(const unsigned char* at, QAudioFormat::SampleFormat format) {
-    const auto load = [at](auto value) {
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    };
-    switch (format) {
-        case QAudioFormat::UInt8: return (*at - 128) / 128.0f;
-        case QAudioFormat::Int16: return load(std::int16_t{}) / 32768.0f;
-        case QAudioFormat::Int32: return static_cast<float>(load(std::int32_t{}) / 2147483648.0);
-        case QAudioFormat::Float: return load(0.0f);
-        default: return 0;
-    }
-}
-
 }  // namespace
 
 bool IsSoundFileToConvert(const std::filesystem::path& path) {
@@ -70,87 +52,24 @@ bool IsSoundFileToConvert(const std::filesystem::path& path) {
     return !vagcodec::StartsWithVagMagic(std::span(start.data(), read));
 }
 
-void TMonoMixer::Add(const QAudioBuffer& buffer) {
-    const QAudioFormat format = buffer.format();
-    const int channels = format.channelCount(), bytes = format.bytesPerSample();
-    if (!buffer.isValid() || channels < 1 || bytes < 1) return;
-    if (rate_ == 0) rate_ = format.sampleRate();
-    const auto* data = buffer.constData<unsigned char>();
-    for (qsizetype frame = 0; frame < buffer.frameCount(); ++frame) {
-        float sum = 0;
-        for (int channel = 0; channel < channels; ++channel)
-            sum += SampleValue(data + (frame * channels + channel) * bytes, format.sampleFormat());
-        mono_.push_back(sum / channels);
-    }
-}
-
-std::vector<std::int16_t> TMonoMixer::Samples(std::uint32_t sampleRate) const {
-    const auto toSample = [](float value) {
-        return static_cast<std::int16_t>(std::clamp(std::lround(value * 32768.0f), -32768L, 32767L));
-    };
-    std::vector<std::int16_t> samples;
-    if (rate_ <= 0 || static_cast<std::uint32_t>(rate_) == sampleRate || mono_.empty()) {
-        samples.reserve(mono_.size());
-        for (float value : mono_) samples.push_back(toSample(value));
-        return samples;
-    }
-    // Linear interpolation; only a backend that ignores the format asked for needs it.
-    const double step = double(rate_) / sampleRate;
-    const auto count = static_cast<std::size_t>(std::floor((mono_.size() - 1) / step)) + 1;
-    samples.reserve(count);
-    for (std::size_t n = 0; n < count; ++n) {
-        const double at = n * step;
-        const auto before = static_cast<std::size_t>(at);
-        const std::size_t after = std::min(before + 1, mono_.size() - 1);
-        const float part = static_cast<float>(at - before);
-        samples.push_back(toSample(mono_[before] * (1 - part) + mono_[after] * part));
-    }
-    return samples;
-}
-
 std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate) {
-    QByteArray bytes = ReadWholeFile(path);
-    QBuffer source(&bytes);
-    source.open(QIODevice::ReadOnly);
-
-    QAudioDecoder decoder;
-    if (!decoder.isSupported())
+    const QByteArray bytes = ReadWholeFile(path);
+    QString whyNot;
+    const std::unique_ptr<TSoundOutput> sound = CreateSoundOutput(&whyNot);
+    if (!sound)
+        throw std::runtime_error("Cannot convert " + Quoted(path) + ": Qt Multimedia could not be loaded (" +
+                                 whyNot.toStdString() + "). Nothing was written");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TSoundOutput::Decoded decoded = sound->DecodeToMono(bytes, sampleRate);
+    QApplication::restoreOverrideCursor();
+    if (decoded.noDecoder)
         throw std::runtime_error("Cannot convert " + Quoted(path) +
                                  ": this system has no sound decoder for Qt Multimedia. Nothing was written");
-    QAudioFormat format;
-    format.setSampleRate(static_cast<int>(sampleRate));
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    decoder.setAudioFormat(format);
-    decoder.setSourceDevice(&source);
-
-    TMonoMixer mixer;
-    QString error;
-    bool ended = false;
-    QEventLoop loop;
-    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, [&] { mixer.Add(decoder.read()); });
-    QObject::connect(&decoder, &QAudioDecoder::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &loop, [&] {
-        if (error.isEmpty()) error = decoder.errorString().isEmpty() ? QStringLiteral("unknown error")
-                                                                      : decoder.errorString();
-        ended = true;
-        loop.quit();
-    });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    decoder.start();
-    // Clicks and keys wait until the conversion has ended, as they would for
-    // any other handler.
-    if (!ended) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QApplication::restoreOverrideCursor();
-    decoder.stop();
-
+    const QString& error = decoded.error;
     if (!error.isEmpty())
         throw std::runtime_error("Cannot convert " + Quoted(path) + ": " + error.toStdString() +
                                  (error.endsWith(u'.') ? "" : ".") + " Nothing was written");
-    return mixer.Samples(sampleRate);
+    return std::move(decoded.samples);
 }
 
 namespace {

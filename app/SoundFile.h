@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <QAudioBuffer>
 #include <QString>
 
 #include "startsound/StartupSound.h"
@@ -26,19 +25,6 @@ bool IsSoundFileToConvert(const std::filesystem::path& path);
 // nothing else meanwhile. Throws std::runtime_error with a text for the user
 // when the file cannot be read or decoded.
 std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate);
-
-// Collects decoded buffers of any sample format and channel count as mono,
-// and gives them at the rate asked for. The decoder is asked for mono 16-bit
-// samples at that rate; this keeps a backend that ignores the request right.
-class TMonoMixer {
-public:
-    void Add(const QAudioBuffer& buffer);
-    std::vector<std::int16_t> Samples(std::uint32_t sampleRate) const;
-
-private:
-    std::vector<float> mono_;   // -1 to 1
-    int rate_ = 0;              // of the first buffer; the decoder keeps one rate
-};
 
 // Converts the sound file and inserts it into both copies of the sound in
 // opening, from memory: decoded at the sample rate of the sound it replaces

@@ -4,14 +4,11 @@
 #include <exception>
 #include <utility>
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QToolButton>
 
+#include "app/SoundOutput.h"
 #include "startsound/SoundCopy.h"
 #include "startsound/StartupSound.h"
 #include "vagcodec/VagCodec.h"
@@ -24,14 +21,6 @@ QLabel* NewInfoLabel(QWidget* parent, const char* name, int top) {
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(8, top, 297, 13);
     return label;
-}
-
-QAudioFormat PlaybackFormat(std::uint32_t sampleRate) {
-    QAudioFormat format;
-    format.setSampleRate(static_cast<int>(sampleRate));
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
 }
 
 }  // namespace
@@ -88,12 +77,7 @@ TSoundPanel::TSoundPanel(QWidget* parent) : QGroupBox(QStringLiteral("Sound: "),
     ShowNoSound(QString());
 }
 
-TSoundPanel::~TSoundPanel() {
-    // A sink reads from playing_, which goes before the children do; a
-    // stopped one may still wait for its deleteLater.
-    sink_ = nullptr;
-    qDeleteAll(findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly));
-}
+TSoundPanel::~TSoundPanel() = default;
 
 void TSoundPanel::CreateControls() {
     Waveform = new TWaveform(this);
@@ -150,20 +134,30 @@ void TSoundPanel::ShowNoSound(const QString& detail) {
     UpdatePlayButton();
 }
 
+TSoundOutput* TSoundPanel::Output() {
+    if (!output_ && noOutput_.isEmpty()) {
+        output_ = CreateSoundOutput(&noOutput_);
+        if (!output_ && noOutput_.isEmpty()) noOutput_ = tr("unknown error");
+    }
+    return output_.get();
+}
+
 void TSoundPanel::UpdatePlayButton() {
     sbPlay->setText(Playing() ? tr("Stop") : tr("Play"));
     QString reason;
-    // The audio devices are looked at once there is a sound: starting the
-    // audio system costs the window's start-up more than all its controls.
+    // The audio system is loaded once there is a sound: it costs the window's
+    // start-up more than all its controls.
     if (Playing())
         reason.clear();
     else if (pcm_.isEmpty())
         reason = tr("There is no sound to play.");
-    else if (WatchDevices(), QMediaDevices::audioOutputs().isEmpty())
+    else if (!Output())
+        reason = tr("Sound cannot be played: Qt Multimedia could not be loaded (%1).").arg(noOutput_);
+    else if (WatchDevices(), !output_->HasOutput())
         reason = tr("No audio output: this computer offers no device to play the sound on.");
     else if (sampleRate_ == 0)
         reason = tr("The sound gives no sample rate to play it at.");
-    else if (!QMediaDevices::defaultAudioOutput().isFormatSupported(PlaybackFormat(sampleRate_)))
+    else if (!output_->CanPlayAt(sampleRate_))
         reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
     sbPlay->setEnabled(reason.isEmpty());
     sbPlay->setToolTip(reason);
@@ -171,9 +165,9 @@ void TSoundPanel::UpdatePlayButton() {
 
 // A device plugged in or removed while the window is open.
 void TSoundPanel::WatchDevices() {
-    if (devices_) return;
-    devices_ = new QMediaDevices(this);
-    connect(devices_, &QMediaDevices::audioOutputsChanged, this, &TSoundPanel::UpdatePlayButton);
+    if (watching_) return;
+    watching_ = true;
+    output_->WatchDevices([this] { UpdatePlayButton(); });
 }
 
 void TSoundPanel::PlayClick() {
@@ -184,26 +178,16 @@ void TSoundPanel::PlayClick() {
 }
 
 void TSoundPanel::StartPlaying() {
-    sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), PlaybackFormat(sampleRate_), this);
-    // Idle: all of the sound has been played. Stopped with an error: the
-    // device went away or refused the sound.
-    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::IdleState || (state == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError))
-            StopPlaying();
-    });
-    playing_.setBuffer(&pcm_);
-    playing_.open(QIODevice::ReadOnly);
-    sink_->start(&playing_);
+    if (!Output()) return;
+    // Finished: all of it played, or the device went away or refused it.
+    output_->Play(pcm_, sampleRate_, [this] { StopPlaying(); });
+    playing_ = true;
     UpdatePlayButton();
 }
 
 void TSoundPanel::StopPlaying() {
-    if (!sink_) return;
-    QAudioSink* sink = std::exchange(sink_, nullptr);
-    sink->disconnect(this);
-    sink->stop();
-    // It may be in the middle of sending the signal that ended it.
-    sink->deleteLater();
-    playing_.close();
+    if (!playing_) return;
+    playing_ = false;
+    output_->Stop();
     UpdatePlayButton();
 }

@@ -5,20 +5,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QGroupBox>
 #include <QString>
 #include <QWidget>
 
-class QAudioSink;
 class QLabel;
-class QMediaDevices;
 class QToolButton;
+class TSoundOutput;
 
 // A waveform drawn cheaply: the lowest and highest sample under each pixel
 // column, worked out once when the sound is set.
@@ -54,11 +53,12 @@ public:
     // cannot be read shows "No sound" and why. Never throws, and holds no
     // file open afterwards.
     void ShowSoundOf(const std::filesystem::path& opening);
-    bool Playing() const { return sink_ != nullptr; }
+    bool Playing() const { return playing_; }
 
 private:
     void CreateControls();
     void ShowNoSound(const QString& detail);
+    TSoundOutput* Output();
     void UpdatePlayButton();
     void WatchDevices();
     void PlayClick();
@@ -70,11 +70,12 @@ private:
     QLabel* lLength;
     QLabel* lRoom;
     QToolButton* sbPlay;
-    QMediaDevices* devices_ = nullptr;
 
     // The sound shown, as 16-bit mono samples in the machine's byte order.
     QByteArray pcm_;
     std::uint32_t sampleRate_ = 0;
-    QBuffer playing_;
-    QAudioSink* sink_ = nullptr;
+    // The audio system, from the first time the panel has a sound.
+    std::unique_ptr<TSoundOutput> output_;
+    QString noOutput_;  // why there is none, once it failed
+    bool watching_ = false, playing_ = false;
 };

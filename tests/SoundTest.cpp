@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/MonoMixer.h"
 #include "app/SoundFile.h"
+#include "app/SoundOutput.h"
 #include "app/SoundPanel.h"
 #include "startsound/StartupSound.h"
 #include "support/FormSession.h"
@@ -157,6 +159,7 @@ private slots:
     void mixerTakesAnyFormat();
     void playAndStopThroughTheAudioServer();
     void playIsDisabledWithoutAudioOutput();
+    void soundWithoutTheLibrary();
 
 private:
     std::filesystem::path OpeningPath() const { return *folder / "opening_plugin.rco"; }
@@ -562,6 +565,34 @@ void SoundTest::playIsDisabledWithoutAudioOutput() {
     QCOMPARE(PlayButton()->text(), QStringLiteral("Play"));
     QCOMPARE(PlayButton()->toolTip(),
              QStringLiteral("No audio output: this computer offers no device to play the sound on."));
+}
+
+// The audio system's library is missing: the panel still shows the sound, Play
+// says why it cannot play, and a sound file ends in the error box unwritten.
+void SoundTest::soundWithoutTheLibrary() {
+    if (qgetenv("QUIRNEL_TEST_AUDIO") != "no-library") QSKIP("run by CTest alone: the library is loaded once");
+    SetSoundLibraryFolder(ToQString(folder->path()));  // holds no library
+    ChooseOpening(OpeningWith(Tone(1.0, 22050, 440, 16000), 22050));
+    QCOMPARE(Waveform()->Text(), QString());
+    QVERIFY(!Waveform()->Columns().empty());
+    QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: 22050 Hz"));
+    QVERIFY(!PlayButton()->isEnabled());
+    QVERIFY2(PlayButton()->toolTip().startsWith(
+                 QStringLiteral("Sound cannot be played: Qt Multimedia could not be loaded (")),
+             qPrintable(PlayButton()->toolTip()));
+
+    const auto soundPath = *folder / "tone.wav";
+    WriteAll(soundPath, WavFile(Tone(0.2, 22050, 440, 8000), 1, 22050));
+    const Folder before = Snapshot(folder->path());
+    Insert(soundPath, true);
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.kind, QStringLiteral("box"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.startsWith("Cannot convert \"" + ToQString(soundPath) + "\": Qt Multimedia could not be loaded ("),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(" Nothing was written."), qPrintable(box.text));
+    QVERIFY(Snapshot(folder->path()) == before);
+    QVERIFY(LogLines().isEmpty());
 }
 
 QTEST_MAIN(SoundTest)

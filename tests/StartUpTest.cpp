@@ -24,6 +24,9 @@ private slots:
     void initTestCase();
     void showsTheProgramIcon();
     void keepsNothingBetweenRuns();
+#ifdef Q_OS_LINUX
+    void loadsNoAudioSystemAtStart();
+#endif
 
 private:
     TempDir home;
@@ -89,6 +92,29 @@ void StartUpTest::keepsNothingBetweenRuns() {
             QVERIFY2(!RegistryHas(root, key), qPrintable(QString::fromWCharArray(key)));
 #endif
 }
+
+#ifdef Q_OS_LINUX
+// Qt Multimedia and the libraries it brings are loaded on the first sound, not
+// for a window that has shown none.
+void StartUpTest::loadsNoAudioSystemAtStart() {
+    const auto loaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read /proc/self/maps");
+        const QString all = QString::fromLocal8Bit(maps.readAll());
+        QStringList found;
+        for (const QString& name : {QStringLiteral("libQt6Multimedia"), QStringLiteral("libquirnel_sound"),
+                                    QStringLiteral("libpulse")})
+            if (all.contains(name)) found << name;
+        return found.join(u' ');
+    };
+    QCOMPARE(loaded(), QString());  // the tests before this one showed the window too
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    QCOMPARE(loaded(), QString());
+}
+#endif
 
 QTEST_MAIN(StartUpTest)
 #include "StartUpTest.moc"

@@ -21,6 +21,13 @@ for file in usr/bin/quirnel \
   [ -f "$root/$file" ] || { echo "missing from $package: /$file"; status=1; }
 done
 [ -x "$root/usr/bin/quirnel" ] || { echo "/usr/bin/quirnel is not executable"; status=1; }
+# The audio system's side is a library of its own that the program loads when
+# it first needs sound: the program itself does not link Qt Multimedia.
+sound_library=$(cd "$root" && find usr/lib -path '*/quirnel/libquirnel_sound.so' 2>/dev/null | head -n 1)
+[ -n "$sound_library" ] || { echo "missing from $package: libquirnel_sound.so below /usr/lib"; status=1; }
+if objdump -p "$root/usr/bin/quirnel" | grep -q 'NEEDED.*Multimedia'; then
+  echo "/usr/bin/quirnel links Qt Multimedia"; status=1
+fi
 depends=$(dpkg-deb -f "$package" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || { echo "Depends lacks Qt Widgets: $depends"; status=1; }
 grep -q 'libc6' <<<"$depends" || { echo "Depends lacks libc6: $depends"; status=1; }
@@ -28,7 +35,7 @@ grep -q 'libqt6multimedia6' <<<"$depends" || { echo "Depends lacks Qt Multimedia
 recommends=$(dpkg-deb -f "$package" Recommends)
 grep -q 'gstreamer1.0-plugins-good' <<<"$recommends" || { echo "Recommends lacks the GStreamer plugins: $recommends"; status=1; }
 [ "$(dpkg-deb -f "$package" Version)" = "0.2" ] || { echo "wrong version"; status=1; }
-unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
-[ -z "$unexpected" ] || { echo "files outside /usr/bin and /usr/share: $unexpected"; status=1; }
+unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' -e '^./usr/lib/\([^/]*/\)\?quirnel/' || true)
+[ -z "$unexpected" ] || { echo "files outside /usr/bin, /usr/share and the library folder: $unexpected"; status=1; }
 [ $status -eq 0 ] && echo "$package: $(cd "$root" && find . -type f | wc -l) files; Depends: $depends"
 exit $status

@@ -1,0 +1,181 @@
+// The audio system's side of TSoundOutput, with Qt Multimedia: playback through
+// QAudioSink, devices through QMediaDevices, decoding through QAudioDecoder.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include <QAudioDecoder>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QMediaDevices>
+
+#include "app/MonoMixer.h"
+#include "app/SoundOutput.h"
+
+namespace {
+
+QAudioFormat MonoFormat(std::uint32_t sampleRate) {
+    QAudioFormat format;
+    format.setSampleRate(static_cast<int>(sampleRate));
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+// A sample of any of Qt's formats as a value from -1 to 1.
+float SampleValue(const unsigned char* at, QAudioFormat::SampleFormat format) {
+    const auto load = [at](auto value) {
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    switch (format) {
+        case QAudioFormat::UInt8: return (*at - 128) / 128.0f;
+        case QAudioFormat::Int16: return load(std::int16_t{}) / 32768.0f;
+        case QAudioFormat::Int32: return static_cast<float>(load(std::int32_t{}) / 2147483648.0);
+        case QAudioFormat::Float: return load(0.0f);
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void TMonoMixer::Add(const QAudioBuffer& buffer) {
+    const QAudioFormat format = buffer.format();
+    const int channels = format.channelCount(), bytes = format.bytesPerSample();
+    if (!buffer.isValid() || channels < 1 || bytes < 1) return;
+    if (rate_ == 0) rate_ = format.sampleRate();
+    const auto* data = buffer.constData<unsigned char>();
+    for (qsizetype frame = 0; frame < buffer.frameCount(); ++frame) {
+        float sum = 0;
+        for (int channel = 0; channel < channels; ++channel)
+            sum += SampleValue(data + (frame * channels + channel) * bytes, format.sampleFormat());
+        mono_.push_back(sum / channels);
+    }
+}
+
+std::vector<std::int16_t> TMonoMixer::Samples(std::uint32_t sampleRate) const {
+    const auto toSample = [](float value) {
+        return static_cast<std::int16_t>(std::clamp(std::lround(value * 32768.0f), -32768L, 32767L));
+    };
+    std::vector<std::int16_t> samples;
+    if (rate_ <= 0 || static_cast<std::uint32_t>(rate_) == sampleRate || mono_.empty()) {
+        samples.reserve(mono_.size());
+        for (float value : mono_) samples.push_back(toSample(value));
+        return samples;
+    }
+    // Linear interpolation; only a backend that ignores the format asked for needs it.
+    const double step = double(rate_) / sampleRate;
+    const auto count = static_cast<std::size_t>(std::floor((mono_.size() - 1) / step)) + 1;
+    samples.reserve(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        const double at = n * step;
+        const auto before = static_cast<std::size_t>(at);
+        const std::size_t after = std::min(before + 1, mono_.size() - 1);
+        const float part = static_cast<float>(at - before);
+        samples.push_back(toSample(mono_[before] * (1 - part) + mono_[after] * part));
+    }
+    return samples;
+}
+
+namespace {
+
+class TQtSoundOutput final : public TSoundOutput {
+public:
+    ~TQtSoundOutput() override {
+        // A sink reads from playing_; a stopped one may still wait for its
+        // deleteLater.
+        if (sink_) sink_->disconnect(&owner_);
+        sink_ = nullptr;
+        qDeleteAll(owner_.children());
+    }
+
+    bool HasOutput() override { return !QMediaDevices::audioOutputs().isEmpty(); }
+
+    bool CanPlayAt(std::uint32_t sampleRate) override {
+        return QMediaDevices::defaultAudioOutput().isFormatSupported(MonoFormat(sampleRate));
+    }
+
+    void WatchDevices(std::function<void()> changed) override {
+        auto* devices = new QMediaDevices(&owner_);
+        QObject::connect(devices, &QMediaDevices::audioOutputsChanged, devices, std::move(changed));
+    }
+
+    void Play(const QByteArray& pcm, std::uint32_t sampleRate, std::function<void()> finished) override {
+        Stop();
+        pcm_ = pcm;
+        sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), MonoFormat(sampleRate), &owner_);
+        // Idle: all of the sound has been played. Stopped with an error: the
+        // device went away or refused the sound.
+        QObject::connect(sink_, &QAudioSink::stateChanged, &owner_, [this, finished](QAudio::State state) {
+            if (state == QAudio::IdleState || (state == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError)) {
+                Stop();
+                finished();
+            }
+        });
+        playing_.setBuffer(&pcm_);
+        playing_.open(QIODevice::ReadOnly);
+        sink_->start(&playing_);
+    }
+
+    void Stop() override {
+        if (!sink_) return;
+        QAudioSink* sink = std::exchange(sink_, nullptr);
+        sink->disconnect(&owner_);
+        sink->stop();
+        // It may be in the middle of sending the signal that ended it.
+        sink->deleteLater();
+        playing_.close();
+    }
+
+    Decoded DecodeToMono(const QByteArray& bytes, std::uint32_t sampleRate) override {
+        Decoded decoded;
+        QByteArray content = bytes;
+        QBuffer source(&content);
+        source.open(QIODevice::ReadOnly);
+
+        QAudioDecoder decoder;
+        if (!decoder.isSupported()) {
+            decoded.noDecoder = true;
+            return decoded;
+        }
+        decoder.setAudioFormat(MonoFormat(sampleRate));
+        decoder.setSourceDevice(&source);
+
+        TMonoMixer mixer;
+        QString& error = decoded.error;
+        bool ended = false;
+        QEventLoop loop;
+        QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, [&] { mixer.Add(decoder.read()); });
+        QObject::connect(&decoder, &QAudioDecoder::finished, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
+        QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &loop, [&] {
+            if (error.isEmpty())
+                error = decoder.errorString().isEmpty() ? QStringLiteral("unknown error") : decoder.errorString();
+            ended = true;
+            loop.quit();
+        });
+        decoder.start();
+        // Clicks and keys wait until the conversion has ended, as they would
+        // for any other handler.
+        if (!ended) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        decoder.stop();
+        if (error.isEmpty()) decoded.samples = mixer.Samples(sampleRate);
+        return decoded;
+    }
+
+private:
+    QByteArray pcm_;
+    QBuffer playing_;
+    QAudioSink* sink_ = nullptr;
+    QObject owner_;  // of the sink and the device watcher; goes before playing_
+};
+
+}  // namespace
+
+extern "C" TSoundOutput* QuirnelNewSoundOutput() { return new TQtSoundOutput; }
