@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds a static Qt for 64-bit Windows (MinGW-w64) from Debian's own Qt
-# source packages, the same version as the host's Qt, into a cache outside
-# the clone. It runs once per machine: a later call finds the finished prefix
+# source packages, the same versions as the host's Qt, into a cache outside
+# the clone: first Qt Base (Core, Gui, Widgets, Network, Test), then Qt
+# Multimedia with its Windows Media Foundation backend, each with a stamp of
+# its own. It runs once per machine: a later call finds the finished prefix
 # and only prints its path. Usage: tools/build-windows-qt.sh [--print-prefix]
 #
 # The host's Qt (Debian's qt6-base-dev) serves as the host tools (moc, rcc,
@@ -13,13 +15,20 @@ cd "$(dirname "$0")/.."
 
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 upstream=${version%%+*}; upstream=${upstream%%-*}
+multimedia_version=$(dpkg-query -W -f='${source:Version}' qt6-multimedia-dev)
 
-# What the prefix holds. Changing any of it keys a new prefix.
+# What the prefix holds. Changing any of it keys a new prefix. Qt Network is
+# there only because Qt Multimedia will not build without it (nor its Windows
+# backend without Qt Concurrent); no TLS library.
 base_options=(-static -static-runtime -release -optimize-size -nomake examples -nomake tests
-  -no-opengl -no-dbus -no-icu -no-direct2d -no-fontconfig -no-feature-vulkan -no-feature-network
-  -no-feature-sql -no-feature-printsupport -no-feature-concurrent -no-feature-xml
+  -no-opengl -no-dbus -no-icu -no-direct2d -no-fontconfig -no-feature-vulkan -no-openssl
+  -no-feature-sql -no-feature-printsupport -no-feature-xml
   -no-feature-tabletevent -no-feature-directwrite3 -qt-zlib -qt-pcre -qt-libpng -no-libjpeg
   -qt-harfbuzz -qt-freetype -qt-doubleconversion)
+# Qt Multimedia: the Media Foundation backend decodes and plays; no FFmpeg,
+# and no spatial audio, whose bundled library alone would double the build.
+multimedia_options=(-DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_ffmpeg=OFF
+  -DFEATURE_spatialaudio=OFF -DFEATURE_spatialaudio_quick3d=OFF)
 # The toolchain Qt is built with. The prefix records its path, so it is kept
 # inside the cache, where it does not depend on this clone's place.
 toolchain='set(CMAKE_SYSTEM_NAME Windows)
@@ -37,8 +46,11 @@ cache=${QUIRNEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quirnel}
 root=$cache/qt-$upstream-mingw-$key
 prefix=$root/prefix
 
+multimedia_stamp=$root/multimedia-$( (echo "$multimedia_version"; echo "${multimedia_options[*]}") |
+  sha256sum | cut -c1-12).done
+
 if [ "${1:-}" = --print-prefix ]; then echo "$prefix"; exit 0; fi
-if [ -f "$root/base.done" ]; then echo "Qt for Windows: $prefix"; exit 0; fi
+if [ -f "$root/base.done" ] && [ -f "$multimedia_stamp" ]; then echo "Qt for Windows: $prefix"; exit 0; fi
 
 mkdir -p "$root"
 echo "$toolchain" >"$root/toolchain.cmake"
@@ -61,25 +73,65 @@ fetch_source() {  # fetch_source PACKAGE VERSION: unpacks Debian's source into $
 }
 
 host_options=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
-started=$(date +%s)
 
-src=$(ls -d "$root"/src/qt6-base-*/ 2>/dev/null | head -1 || true)
-if [ -z "$src" ]; then
-  echo "Fetching Debian's qt6-base $version source"
-  fetch_source qt6-base "$version"
-  src=$(ls -d "$root"/src/qt6-base-*/ | head -1)
+source_of() {  # source_of PACKAGE VERSION: the unpacked source's folder, fetched when missing
+  local found
+  found=$(ls -d "$root/src/$1"-[0-9]*/ 2>/dev/null | head -1 || true)
+  if [ -z "$found" ]; then
+    echo "Fetching Debian's $1 $2 source" >&2
+    fetch_source "$1" "$2" >&2
+    found=$(ls -d "$root/src/$1"-[0-9]*/ | head -1)
+  fi
+  echo "${found%/}"
+}
+
+build_and_install() {  # build_and_install PART: builds $root/build-PART and installs it into the prefix
+  local build=$root/build-$1
+  cmake --build "$build" >"$build/build.log" 2>&1 || { tail -40 "$build/build.log"; exit 1; }
+  cmake --install "$build" >/dev/null
+  rm -rf "$build"
+}
+
+if [ ! -f "$root/base.done" ]; then
+  started=$(date +%s)
+  src=$(source_of qt6-base "$version")
+  echo "Building static Qt $upstream for Windows into $prefix (about 20 minutes on 2 cores)"
+  rm -rf "$root/build-base"
+  mkdir -p "$root/build-base"
+  (cd "$root/build-base" &&
+    "$src/configure" -prefix "$prefix" "${base_options[@]}" -- -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$root/toolchain.cmake" "${host_options[@]}" >configure.log 2>&1) ||
+    { tail -40 "$root/build-base/configure.log"; exit 1; }
+  build_and_install base
+  touch "$root/base.done"
+  echo "Qt Base for Windows built in $(( ($(date +%s) - started) / 60 )) minutes"
 fi
 
-echo "Building static Qt $upstream for Windows into $prefix (about 20 minutes on 2 cores)"
-rm -rf "$root/build-base"
-mkdir -p "$root/build-base"
-(cd "$root/build-base" &&
-  "$src/configure" -prefix "$prefix" "${base_options[@]}" -- -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/toolchain.cmake" "${host_options[@]}" >configure.log 2>&1) ||
-  { tail -40 "$root/build-base/configure.log"; exit 1; }
-cmake --build "$root/build-base" >"$root/build-base/build.log" 2>&1 ||
-  { tail -40 "$root/build-base/build.log"; exit 1; }
-cmake --install "$root/build-base" >/dev/null
-rm -rf "$root/build-base"
-touch "$root/base.done"
-echo "Qt for Windows built in $(( ($(date +%s) - started) / 60 )) minutes: $prefix"
+if [ ! -f "$multimedia_stamp" ]; then
+  started=$(date +%s)
+  src=$(source_of qt6-multimedia "$multimedia_version")
+  # Three changes to the source, each safe to make twice:
+  # - MinGW-w64 names its headers and import libraries in lower case, which a
+  #   case-sensitive file system holds to; Qt spells some with capitals (and
+  #   one of its own headers, "QUrl.h", too).
+  find "$src/src/multimedia/windows" "$src/src/plugins/multimedia/windows" -name '*.cpp' -o -name '*.h' |
+    xargs sed -i -E 's/^#include ([<"])([A-Z][A-Za-z0-9_]*\.h)([>"])/#include \1\L\2\E\3/'
+  sed -i -E 's/^find_library\((WMF_[A-Z0-9_]+) ([A-Za-z0-9]+) /find_library(\1 \L\2 /' "$src/cmake/FindWMF.cmake"
+  # - Qt Shader Tools is not built for Windows: its host part (qsb and its
+  #   CMake functions, Debian's qt6-shadertools-dev) bakes the shaders.
+  sed -i 's|^find_package(Qt6 COMPONENTS ShaderTools)$|find_package(Qt6ShaderToolsTools CONFIG REQUIRED PATHS "${QT_HOST_PATH_CMAKE_DIR}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)|' \
+    "$src/src/multimedia/CMakeLists.txt"
+  # - The bundled spatial audio library is built only for spatial audio.
+  sed -i 's|^add_subdirectory(resonance-audio)$|if(QT_FEATURE_spatialaudio)\n    add_subdirectory(resonance-audio)\nendif()|' \
+    "$src/src/CMakeLists.txt"
+  echo "Building static Qt Multimedia $multimedia_version for Windows into $prefix (about 10 minutes)"
+  rm -rf "$root/build-multimedia"
+  cmake -S "$src" -B "$root/build-multimedia" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+    "${host_options[@]}" "${multimedia_options[@]}" >"$root/build-multimedia.log" 2>&1 ||
+    { tail -40 "$root/build-multimedia.log"; exit 1; }
+  build_and_install multimedia
+  rm -f "$root"/multimedia-*.done
+  touch "$multimedia_stamp"
+  echo "Qt Multimedia for Windows built in $(( ($(date +%s) - started) / 60 )) minutes"
+fi
+echo "Qt for Windows: $prefix"
