@@ -7,9 +7,10 @@ cd "$(dirname "$0")"
 # The sound tests play through an audio server of their own (PulseAudio with a
 # null sink, recorded with parec). PulseAudio is for the tests only: a desktop
 # has its own sound server. For Windows: the compiler, Wine with its fonts, and
-# a virtual display for the program's own window.
-extra_packages=(g++-mingw-w64-x86-64-posix wine64 fonts-wine googletest pulseaudio pulseaudio-utils
-                xvfb xdotool x11-utils)
+# a virtual display for the program's own window; Qt Shader Tools' host part,
+# which bakes Qt Multimedia's shaders when Qt for Windows is built.
+extra_packages=(g++-mingw-w64-x86-64-posix qt6-shadertools-dev wine64 fonts-wine googletest pulseaudio
+                pulseaudio-utils xvfb xdotool x11-utils)
 source tools/setup.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 tools/sanitizer-tests.sh

@@ -67,7 +67,7 @@ std::vector<std::int16_t> TMonoMixer::Samples(std::uint32_t sampleRate) const {
         for (float value : mono_) samples.push_back(toSample(value));
         return samples;
     }
-    // Linear interpolation; only a backend that ignores the format asked for needs it.
+    // Linear interpolation: on Windows, and for a backend that ignores the format asked for.
     const double step = double(rate_) / sampleRate;
     const auto count = static_cast<std::size_t>(std::floor((mono_.size() - 1) / step)) + 1;
     samples.reserve(count);
@@ -142,7 +142,13 @@ public:
             decoded.noDecoder = true;
             return decoded;
         }
+#ifndef Q_OS_WIN
         decoder.setAudioFormat(MonoFormat(sampleRate));
+#endif
+        // On Windows the sound comes in the file's own format, and the mixer
+        // mixes it down and resamples it: Media Foundation's backend converts
+        // through Windows' resampler object, and where that cannot take the
+        // formats (as under Wine) it neither decodes nor reports an error.
         decoder.setSourceDevice(&source);
 
         TMonoMixer mixer;

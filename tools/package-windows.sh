@@ -12,10 +12,16 @@ tools/build-windows-qt.sh
 prefix=$(tools/build-windows-qt.sh --print-prefix)
 
 # Qt's toolchain file finds the Qt for Windows and loads the program's own.
+# The build folder is configured afresh whenever the Qt it was configured with
+# is another one: another prefix, or the same prefix with other Qt modules in
+# it (Qt Multimedia is built after the rest), which CMake would not notice.
 toolchain=$prefix/lib/cmake/Qt6/qt.toolchain.cmake
-if ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$build/CMakeCache.txt" 2>/dev/null; then
+qt_modules="$toolchain $(cd "$prefix/lib/cmake" && echo Qt6*/)"
+if ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$build/CMakeCache.txt" 2>/dev/null ||
+   [ "$(cat "$build/qt-modules.txt" 2>/dev/null)" != "$qt_modules" ]; then
   cmake --fresh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" >/dev/null
+  echo "$qt_modules" >"$build/qt-modules.txt"
 fi
 cmake --build "$build" --target quirnel
 
