@@ -8,8 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <QApplication>
-
 #include "app/SoundOutput.h"
 #include "fileio/File.h"
 #include "startsound/SoundCopy.h"
@@ -59,9 +57,7 @@ std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std
     if (!sound)
         throw std::runtime_error("Cannot convert " + Quoted(path) + ": Qt Multimedia could not be loaded (" +
                                  whyNot.toStdString() + "). Nothing was written");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     TSoundOutput::Decoded decoded = sound->DecodeToMono(bytes, sampleRate);
-    QApplication::restoreOverrideCursor();
     if (decoded.noDecoder)
         throw std::runtime_error("Cannot convert " + Quoted(path) +
                                  ": this system has no sound decoder for Qt Multimedia. Nothing was written");

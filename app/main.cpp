@@ -2,6 +2,7 @@
 // its event loop. Nothing is kept between runs.
 #include <QApplication>
 
+#include "app/Application.h"
 #include "app/UMain.h"
 
 int main(int argc, char* argv[]) {

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/Application.h"
+#include "app/OpenDialog.h"
 #include "app/UMain.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"

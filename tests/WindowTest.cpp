@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "app/MessageBoxes.h"
 #include "app/UMain.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/Application.h"
+#include "app/OpenDialog.h"
 #include "app/UMain.h"
 #include "fileio/File.h"
 #include "support/ModalAnswers.h"

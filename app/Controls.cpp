@@ -1,0 +1,62 @@
+#include "app/Controls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* button = new QRadioButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    // Like a label, never narrower than its caption needs: a wider face than
+    // "MS Sans Serif" (Wine's Tahoma) would clip it.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const int room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    if (needed > room) button->resize(geometry.width() + needed - room, geometry.height());
+    // Not a tab stop while none is checked; from then on Qt makes the checked
+    // button of the group its one tab stop, as Windows does.
+    button->setFocusPolicy(Qt::ClickFocus);
+    return button;
+}
+
+// A label is as wide as its text, and never narrower than given, so that a
+// wider fallback font does not clip it.
+QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry.adjusted(0, 0, qMax(0, label->sizeHint().width() - geometry.width()), 0));
+    return label;
+}
+
+QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, const QRect& geometry) {
+    auto* field = new QLineEdit(QString::fromLatin1(text), parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setGeometry(geometry);
+    field->setReadOnly(true);
+    field->setFrame(false);
+    return field;
+}
+
+QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setGeometry(geometry);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}

@@ -1,0 +1,16 @@
+// The style the window's fixed layout was made for: Windows' metrics, and the
+// focus frame on the window's borderless edits.
+#pragma once
+
+#include <QProxyStyle>
+
+class TFormStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
+
+private:
+    static bool IsBorderlessEdit(const QWidget* widget);
+};

@@ -1,0 +1,20 @@
+// The boxes the window shows over itself. Every box shows its text as plain
+// text, since a path may hold "<" and "&", and has the application title as
+// its caption.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// A modal box with the text, an OK button and no icon.
+void ShowMessage(QWidget* over, const QString& text);
+// A box with a warning icon and an OK button.
+void ShowWarning(QWidget* over, const QString& text);
+// A question with Yes and No, No the default: Enter and Escape answer No. True for Yes.
+bool AskYesNo(QWidget* over, const QString& text);
+// The error box: the text as ErrorBoxText gives it, and a stop icon.
+void ShowErrorBox(QWidget* over, const QString& text);
+// An error's text with a period added, unless it is empty or already ends in a
+// period, a blank or another character at or below the period's code (0x2E).
+QString ErrorBoxText(const QString& text);

@@ -1,0 +1,38 @@
+// A file-open dialog that remembers the last file chosen in it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QFileDialog;
+class QWidget;
+
+// Opens in the folder of the file it remembers, with that file selected. A
+// name of a file that does not exist is accepted. The dialog window is made
+// the first time it is needed and kept for later, so that start-up does not
+// pay for three of them.
+class TOpenDialog : public QObject {
+    Q_OBJECT
+
+public:
+    TOpenDialog(const QString& name, const QStringList& filters, const QString& fileName, QWidget* parent);
+    ~TOpenDialog() override;
+    // Runs the dialog; true when a file was chosen, which is then FileName().
+    bool Execute();
+    QString FileName() const { return fileName_; }
+
+    // Windows has a file dialog of its own, which the program uses there; the
+    // tests cannot answer it and switch to Qt's dialog, as elsewhere.
+    static void UseQtDialogForTests(bool use);
+
+private:
+    QFileDialog* Dialog();
+
+    QWidget* owner_;
+    QStringList filters_;
+    QString fileName_;
+    QString startFolder_;
+    QPointer<QFileDialog> dialog_;
+};
