@@ -484,6 +484,7 @@ void SoundTest::undecodableFileEndsInTheErrorBox() {
     QVERIFY(Snapshot(folder->path()) == before);
     QVERIFY(LogLines().isEmpty());
     QVERIFY(Waveform()->Text().isEmpty());  // the sound in the file stays shown
+    QVERIFY(!QApplication::overrideCursor());  // the wait cursor is gone with the failed conversion
 }
 
 // Buffers that a backend gives in another format than asked for: mixed down
