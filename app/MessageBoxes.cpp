@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "app/UMain.h"
+
 namespace {
 
 void ShowBox(QWidget* over, QMessageBox::Icon icon, const QString& text) {
@@ -27,6 +29,18 @@ bool AskYesNo(QWidget* over, const QString& text) {
 }
 
 void ShowErrorBox(QWidget* over, const QString& text) { ShowBox(over, QMessageBox::Critical, ErrorBoxText(text)); }
+
+void ShowAbout(QWidget* over) {
+    QMessageBox box(QMessageBox::NoIcon, QObject::tr("About Quirnel"),
+                    QStringLiteral("%1\n\nVersion %2\n\nEdits the menu captions of topmenu_plugin.rco and the "
+                                   "cold-boot sound of opening_plugin.rco.\n\nLicence: GNU General Public License, "
+                                   "version 3 or later. Quirnel comes with no warranty.")
+                        .arg(QString::fromLatin1(MainWindowCaption), QString::fromLatin1(QUIRNEL_VERSION)),
+                    QMessageBox::Ok, over);
+    box.setTextFormat(Qt::PlainText);
+    box.setIconPixmap(over->windowIcon().pixmap(48));
+    box.exec();
+}
 
 QString ErrorBoxText(const QString& text) {
     if (!text.isEmpty() && text.back().unicode() > u'.') return text + u'.';

@@ -15,6 +15,8 @@ void ShowWarning(QWidget* over, const QString& text);
 bool AskYesNo(QWidget* over, const QString& text);
 // The error box: the text as ErrorBoxText gives it, and a stop icon.
 void ShowErrorBox(QWidget* over, const QString& text);
+// What the program is: its name, version, author and licence.
+void ShowAbout(QWidget* over);
 // An error's text with a period added, unless it is empty or already ends in a
 // period, a blank or another character at or below the period's code (0x2E).
 QString ErrorBoxText(const QString& text);

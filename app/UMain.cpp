@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <string>
 
+#include <QAction>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -17,6 +19,7 @@
 
 #include "app/Controls.h"
 #include "app/FocusCues.h"
+#include "app/MainMenu.h"
 #include "app/MenuEdit.h"
 #include "app/MenuWording.h"
 #include "app/MessageBoxes.h"
@@ -51,6 +54,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CreateMenuBox();
     CreateSoundBox();
     CreateDialogs();
+    CreateMenus();
     ConnectHandlers();
     CreateShortcuts();
     ShowFocus();
@@ -187,6 +191,16 @@ void TForm1::CreateDialogs() {
 #endif
 }
 
+void TForm1::CreateMenus() {
+    MainMenu = new TMainMenu(this);
+    MainMenu->StandFor(MainMenu->aOpenMenuFile, SpeedButton1);
+    MainMenu->StandFor(MainMenu->aPatchFile, SpeedButton2);
+    MainMenu->StandFor(MainMenu->aOpenOpeningFile, SpeedButton3);
+    MainMenu->StandFor(MainMenu->aExtractAudio, SpeedButton4);
+    MainMenu->StandFor(MainMenu->aInsertAudio, SpeedButton5);
+    connect(MainMenu->aAbout, &QAction::triggered, this, [this] { ShowAbout(this); });
+}
+
 void TForm1::ConnectHandlers() {
     for (QRadioButton* button : {rEnglish, rGerman}) {
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
@@ -227,7 +241,8 @@ void TForm1::showEvent(QShowEvent* event) {
     // The outer size counts the frame, where the platform tells it by now; the
     // controls must still fit, so that no scroll bar shows at start.
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize((WindowSize - frame).expandedTo(ControlsSize));
+    const QSize menuBarSize(0, menuBar()->sizeHint().height());
+    resize((WindowSize - frame).expandedTo(ControlsSize + menuBarSize));
 }
 
 // While a language button has the focus, the underlined letters work without Alt.

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class QScrollArea;
 class QToolButton;
+class TMainMenu;
 class TMenuEdit;
 class TOpenDialog;
 class TSoundPanel;
@@ -45,6 +46,7 @@ private:
     void CreateMenuEdits();
     void CreateSoundBox();
     void CreateDialogs();
+    void CreateMenus();
     void ConnectHandlers();
     void CreateShortcuts();
     void ShowFocus();
@@ -62,6 +64,7 @@ private:
     QToolButton* ButtonForLetter(int key) const;
     void AppendLog(const QString& text);
 
+    TMainMenu* MainMenu;
     QScrollArea* scrollArea;
     QWidget* client;
 

@@ -2,6 +2,7 @@
 // real Form1, its file dialogs and boxes answered by the test, on synthetic
 // files.
 #include <QAbstractButton>
+#include <QAction>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -156,6 +157,7 @@ private slots:
     void noPopupStaysAfterADialogCloses();
     void focusGoesToTheFirstEditAfterALoad();
     void onlyTheFocusedEditShowsFocusAndSelection();
+    void menuBarCarriesEveryAction();
 
 private:
     bool MainWindowActive() const {
@@ -1329,3 +1331,51 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
 
 QTEST_MAIN(WindowTest)
 #include "WindowTest.moc"
+
+// The menu bar's file actions stand for the buttons: enabled while their
+// button is, and doing what it does, by their shortcuts too.
+void WindowTest::menuBarCarriesEveryAction() {
+    const auto action = [this](const char* name) { return Control<QAction>(QString::fromLatin1(name)); };
+    const QList<std::pair<const char*, const char*>> standFor{{"aOpenMenuFile", "SpeedButton1"},
+                                                              {"aPatchFile", "SpeedButton2"},
+                                                              {"aOpenOpeningFile", "SpeedButton3"},
+                                                              {"aExtractAudio", "SpeedButton4"},
+                                                              {"aInsertAudio", "SpeedButton5"}};
+    for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
+    QCOMPARE(action("aOpenMenuFile")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(action("aOpenOpeningFile")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    QCOMPARE(action("aQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // Ctrl+O does nothing before a language is chosen, then opens the menu file's dialog.
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(answers->Count(), 0);
+    Click(QStringLiteral("rEnglish"));
+    QVERIFY(action("aOpenMenuFile")->isEnabled());
+    const auto& english = ProfileFor(Language::English);
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, FullMenuFile(english).bytes);
+    answers->ChooseFile(ToQString(path));
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
+    for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
+
+    // The opening file's dialog by Ctrl+Shift+O; cancelled, nothing changes.
+    answers->Cancel();
+    QVERIFY(MainWindowActive());
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog2"));
+
+    QVERIFY(MainWindowActive());
+    // About names the program, its version and its licence.
+    answers->PressOk();
+    action("aAbout")->trigger();
+    const Seen about = answers->Take().value(0);
+    QVERIFY2(about.text.contains(QStringLiteral("Version 0.2")), qPrintable(about.text));
+    QVERIFY2(about.text.contains(QStringLiteral("GNU General Public License")), qPrintable(about.text));
+
+    // Ctrl+Q closes the window.
+    QVERIFY(MainWindowActive());
+    QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!form->isVisible());
+}

@@ -1,0 +1,68 @@
+#include "app/MainMenu.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+namespace {
+
+// Follows a button's enabled state on the action that stands for it.
+class TEnabledMirror : public QObject {
+public:
+    TEnabledMirror(QAction* action, QToolButton* button) : QObject(action), action_(action), button_(button) {
+        button->installEventFilter(this);
+        action->setEnabled(button->isEnabled());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button_ && event->type() == QEvent::EnabledChange) action_->setEnabled(button_->isEnabled());
+        return false;
+    }
+
+private:
+    QAction* action_;
+    QToolButton* button_;
+};
+
+QAction* NewAction(QMenu* menu, const char* name, const QString& text, const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+}  // namespace
+
+TMainMenu::TMainMenu(QMainWindow* window) : QObject(window) {
+    QMenuBar* bar = window->menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    mFile = bar->addMenu(tr("&File"));
+    mFile->setObjectName(QStringLiteral("mFile"));
+    aOpenMenuFile = NewAction(mFile, "aOpenMenuFile", tr("&Open topmenu_plugin.rco..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    aPatchFile = NewAction(mFile, "aPatchFile", tr("&Patch File"));
+    mFile->addSeparator();
+    aOpenOpeningFile = NewAction(mFile, "aOpenOpeningFile", tr("Open opening_plugin.&rco..."),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    aExtractAudio = NewAction(mFile, "aExtractAudio", tr("&Extract the Audio"));
+    aInsertAudio = NewAction(mFile, "aInsertAudio", tr("&Insert new Audio..."));
+    mFile->addSeparator();
+    aQuit = NewAction(mFile, "aQuit", tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    aQuit->setMenuRole(QAction::QuitRole);
+    connect(aQuit, &QAction::triggered, window, &QWidget::close);
+
+    mHelp = bar->addMenu(tr("&Help"));
+    mHelp->setObjectName(QStringLiteral("mHelp"));
+    aAbout = NewAction(mHelp, "aAbout", tr("&About Quirnel"));
+    aAbout->setMenuRole(QAction::AboutRole);
+}
+
+void TMainMenu::StandFor(QAction* action, QToolButton* button) {
+    new TEnabledMirror(action, button);
+    connect(action, &QAction::triggered, button, [button] {
+        if (button->isEnabled()) button->click();
+    });
+}
