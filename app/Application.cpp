@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStyleFactory>
-#include <QTemporaryDir>
 
 #include "app/FormStyle.h"
 
@@ -16,10 +16,11 @@ void SetUpApplication() {
 }
 
 void KeepNoSettings() {
-    static const QTemporaryDir folder;
-    if (!folder.isValid()) return;
+    // A folder below the program's own file, which no system lets anyone
+    // make: Qt's writes fail quietly, and not even a crash leaves a folder behind.
+    const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/no-settings");
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, folder.path());
+        QSettings::setPath(format, QSettings::UserScope, nowhere);
 }
 
 void SetApplicationStyle() {

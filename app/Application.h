@@ -12,7 +12,7 @@ void SetUpApplication();
 // metrics, on every platform.
 void SetApplicationStyle();
 // Qt's file dialog stores the folders it visited in the user's settings when
-// it closes. The program keeps nothing between runs: Qt's settings files go to
-// a folder of this run's own, removed when the process ends. (On Windows Qt
+// it closes. The program keeps nothing between runs: Qt's settings files go
+// to a folder that cannot be made, so they are never written. (On Windows Qt
 // keeps them in the registry, which TPrivateRegistryScope keeps apart.)
 void KeepNoSettings();

@@ -3,8 +3,8 @@
 // these settings are the registry keys HKEY_CURRENT_USER\Software\QtProject
 // (Qt 6 uses the registry there whatever QSettings' default format is, and
 // QSettings::setPath does not move them), and even a read creates the keys.
-// While a TPrivateRegistryScope exists, this process's HKEY_CURRENT_USER and
-// HKEY_LOCAL_MACHINE are a volatile key of its own, deleted with all it holds
+// While a TPrivateRegistryScope exists, this process's HKEY_CURRENT_USER is
+// a volatile key of its own, deleted with all it holds
 // when the scope ends: the window makes and destroys its dialogs inside one,
 // so that nothing is read from or left in the registry. Elsewhere KeepNoSettings
 // redirects the same settings, and the scope does nothing.

@@ -32,6 +32,7 @@ private slots:
 
 private:
     TempDir home;
+    TempDir temp;
     TempDir files;
 };
 
@@ -57,6 +58,9 @@ void StartUpTest::initTestCase() {
     // Where Qt would keep a user's settings on this platform: a fresh folder.
     qputenv("HOME", ToQString(home.path()).toUtf8());
     qputenv("XDG_CONFIG_HOME", ToQString(home / "config").toUtf8());
+    qputenv("TMPDIR", ToQString(temp.path()).toUtf8());
+    qputenv("TMP", ToQString(temp.path()).toUtf8());
+    qputenv("TEMP", ToQString(temp.path()).toUtf8());
     SetUpApplication();
     TOpenDialog::UseQtDialogForTests(true);
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Quirnel"));
@@ -87,6 +91,10 @@ void StartUpTest::keepsNothingBetweenRuns() {
     }
     // The dialogs have closed and been destroyed with the window.
     QCOMPARE(FilesBelow(home.path()), QStringList());
+    // Nor is there a folder of the program's in the temporary folder, which a
+    // crash would leave behind.
+    QCOMPARE(QDir(ToQString(temp.path())).entryList({QStringLiteral("Quirnel*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 #ifdef Q_OS_WIN
     // On Windows Qt's settings are registry keys.
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})

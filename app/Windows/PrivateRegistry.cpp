@@ -19,14 +19,14 @@ TPrivateRegistryScope::TPrivateRegistryScope() {
                         KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     key_ = key;
+    // HKEY_CURRENT_USER alone, where Qt writes; its reads of HKEY_LOCAL_MACHINE
+    // create nothing, and the rest of the process keeps the real one.
     RegOverridePredefKey(HKEY_CURRENT_USER, key);
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, key);
 }
 
 TPrivateRegistryScope::~TPrivateRegistryScope() {
     if (!key_) return;
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     RegCloseKey(static_cast<HKEY>(key_));
     RegDeleteTreeW(HKEY_CURRENT_USER, PrivateKeyName().c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, PrivateKeyName().c_str());
