@@ -17,19 +17,24 @@ constexpr int kFolder = -4;     // the name is no regular file, but one of these
 constexpr int kPipe = -5;
 constexpr int kDevice = -6;
 constexpr int kNotRegular = -7;  // a kind of its own (a socket, for example)
-// Open and Create open only a regular file, and never wait on what is not one.
-// On success, id says which file it is.
+constexpr int kNameTaken = -8;  // a rename: the new name is taken
+// Open and OpenOrCreate open only a regular file, and never wait on what is
+// not one. On success, id says which file it is.
 int Open(const std::filesystem::path& path, OpenMode mode, Handle& handle, FileId& id);
-int Create(const std::filesystem::path& path, Handle& handle, FileId& id);
+int OpenOrCreate(const std::filesystem::path& path, Handle& handle, FileId& id);
 // Which file path names, without opening it for reading or writing.
 int Identify(const std::filesystem::path& path, FileId& id);
 // Whether this program holds the file open: told to the system half by the
 // portable half, which keeps the count.
 bool HeldHere(const FileId& id);
-int Seek(Handle handle, std::uint64_t offset);
-// Read and Write loop until size bytes have moved, the file ends, or an error.
-int Read(Handle handle, void* buffer, std::size_t size, std::size_t& done);
-int Write(Handle handle, const void* buffer, std::size_t size, std::size_t& done);
+// ReadAt and WriteAt begin at offset, whatever the handle's own position, and
+// loop until size bytes have moved, the file ends, or an error.
+int ReadAt(Handle handle, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done);
+int WriteAt(Handle handle, std::uint64_t offset, const void* buffer, std::size_t size, std::size_t& done);
+int Truncate(Handle handle, std::uint64_t size);
+int Flush(Handle handle);
+int FlushFolder(const std::filesystem::path& folder);
+int RenameNew(const std::filesystem::path& from, const std::filesystem::path& to);
 int Size(Handle handle, std::uint64_t& size);
 int Close(Handle handle);
 bool IsRegularFile(const std::filesystem::path& path);
@@ -49,6 +54,7 @@ namespace fileio {
 namespace {
 
 constexpr int kInjected = -2;
+constexpr int kPastLargest = -9;  // a position no file can have
 
 // The files this program holds open, so that a refusal can say whose hold it was.
 std::mutex heldMutex;
@@ -92,7 +98,9 @@ std::string Reason(int code) {
         case os::kPipe: return "it is a pipe, not a file";
         case os::kDevice: return "it is a device, not a file";
         case os::kNotRegular: return "it is not a regular file";
+        case os::kNameTaken: return "a file of that name exists already";
         case kInjected: return "simulated failure";
+        case kPastLargest: return "no file reaches that far";
         default: return os::ErrorText(code);
     }
 }
@@ -105,6 +113,7 @@ Refusal RefusalOf(int code) {
         case os::kPipe:
         case os::kDevice:
         case os::kNotRegular: return Refusal::NotAFile;
+        case os::kNameTaken: return Refusal::NameTaken;
         default: return Refusal::None;
     }
 }
@@ -131,8 +140,13 @@ bool HeldHere(const FileId& id) {
 }
 }  // namespace os
 
-FileError::FileError(ErrorKind kind, std::filesystem::path path, const std::string& text, Refusal refusal)
-    : std::runtime_error(text), kind_(kind), path_(std::move(path)), refusal_(refusal) {}
+FileError::FileError(ErrorKind kind, std::filesystem::path path, const std::string& text, Refusal refusal,
+                     std::string reason)
+    : std::runtime_error(text),
+      kind_(kind),
+      path_(std::move(path)),
+      refusal_(refusal),
+      reason_(reason.empty() ? text : std::move(reason)) {}
 
 File::File(std::filesystem::path path, Handle handle, const FileId& id)
     : path_(std::move(path)), handle_(handle), id_(id) {
@@ -173,25 +187,33 @@ File File::Open(const std::filesystem::path& path, OpenMode mode) {
     if (error != 0)
         throw FileError(ErrorKind::Open, path,
                         "Cannot open " + Quoted(path) + " for " + ModeText(mode) + ": " + Reason(error),
-                        RefusalOf(error));
+                        RefusalOf(error), Reason(error));
+    return File(path, handle, id);
+}
+
+File File::OpenOrCreate(const std::filesystem::path& path) {
+    Handle handle = kNoHandle;
+    FileId id;
+    int error = Ask({Operation::Create, path}) == Fault::None ? os::OpenOrCreate(path, handle, id) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Create, path, "Cannot create " + Quoted(path) + ": " + Reason(error),
+                        RefusalOf(error), Reason(error));
     return File(path, handle, id);
 }
 
 File File::Create(const std::filesystem::path& path) {
-    Handle handle = kNoHandle;
-    FileId id;
-    int error = Ask({Operation::Create, path}) == Fault::None ? os::Create(path, handle, id) : kInjected;
-    if (error != 0)
-        throw FileError(ErrorKind::Create, path, "Cannot create " + Quoted(path) + ": " + Reason(error),
-                        RefusalOf(error));
-    return File(path, handle, id);
+    // Truncated only once the file is held: one held elsewhere stays whole.
+    File file = OpenOrCreate(path);
+    file.Truncate(0);
+    return file;
 }
 
 void File::Seek(std::uint64_t offset) {
-    if (int error = os::Seek(handle_, offset); error != 0)
+    if (offset > static_cast<std::uint64_t>(INT64_MAX))
         throw FileError(ErrorKind::Seek, path_,
                         "Cannot go to byte " + std::to_string(offset) + " of " + Quoted(path_) + ": " +
-                            Reason(error));
+                            Reason(kPastLargest),
+                        Refusal::None, Reason(kPastLargest));
     position_ = offset;
 }
 
@@ -199,13 +221,14 @@ std::size_t File::ReadUpTo(void* buffer, std::size_t size) {
     std::size_t done = 0;
     int error = 0;
     switch (Ask({Operation::Read, path_, position_, nullptr, size})) {
-        case Fault::None: error = os::Read(handle_, buffer, size, done); break;
+        case Fault::None: error = os::ReadAt(handle_, position_, buffer, size, done); break;
         case Fault::Fail: error = kInjected; break;
-        case Fault::Short: error = os::Read(handle_, buffer, size > 0 ? size - 1 : 0, done); break;
+        case Fault::Short: error = os::ReadAt(handle_, position_, buffer, size > 0 ? size - 1 : 0, done); break;
     }
     position_ += done;
     if (error != 0)
-        throw FileError(ErrorKind::Read, path_, "Cannot read from " + Quoted(path_) + ": " + Reason(error));
+        throw FileError(ErrorKind::Read, path_, "Cannot read from " + Quoted(path_) + ": " + Reason(error),
+                        Refusal::None, Reason(error));
     return done;
 }
 
@@ -214,7 +237,8 @@ void File::Read(void* buffer, std::size_t size) {
     if (ReadUpTo(buffer, size) < size)
         throw FileError(ErrorKind::Read, path_,
                         "Cannot read " + std::to_string(size) + " bytes from byte " + std::to_string(start) +
-                            " of " + Quoted(path_) + ": the file ends at byte " + std::to_string(position_));
+                            " of " + Quoted(path_) + ": the file ends at byte " + std::to_string(position_),
+                        Refusal::None, "the file ends at byte " + std::to_string(position_));
 }
 
 void File::Write(const void* buffer, std::size_t size) {
@@ -222,10 +246,10 @@ void File::Write(const void* buffer, std::size_t size) {
     std::size_t done = 0;
     int error = 0;
     switch (Ask({Operation::Write, path_, position_, buffer, size})) {
-        case Fault::None: error = os::Write(handle_, buffer, size, done); break;
+        case Fault::None: error = os::WriteAt(handle_, position_, buffer, size, done); break;
         case Fault::Fail: error = kInjected; break;
         case Fault::Short:
-            error = os::Write(handle_, buffer, size > 0 ? size - 1 : 0, done);
+            error = os::WriteAt(handle_, position_, buffer, size > 0 ? size - 1 : 0, done);
             if (error == 0) error = kInjected;
             break;
     }
@@ -234,14 +258,34 @@ void File::Write(const void* buffer, std::size_t size) {
         throw FileError(ErrorKind::Write, path_,
                         "Cannot write " + std::to_string(size) + " bytes at byte " + std::to_string(start) +
                             " of " + Quoted(path_) + " (" + std::to_string(done) +
-                            " written): " + (error != 0 ? Reason(error) : "the disk may be full"));
+                            " written): " + (error != 0 ? Reason(error) : "the disk may be full"),
+                        Refusal::None, error != 0 ? Reason(error) : "the disk may be full");
 }
 
 std::uint64_t File::Size() {
     std::uint64_t size = 0;
     if (int error = os::Size(handle_, size); error != 0)
-        throw FileError(ErrorKind::Read, path_, "Cannot get the size of " + Quoted(path_) + ": " + Reason(error));
+        throw FileError(ErrorKind::Read, path_, "Cannot get the size of " + Quoted(path_) + ": " + Reason(error),
+                        Refusal::None, Reason(error));
     return size;
+}
+
+void File::Truncate(std::uint64_t size) {
+    int error = kPastLargest;
+    if (size <= static_cast<std::uint64_t>(INT64_MAX))
+        error = Ask({Operation::Truncate, path_, size}) == Fault::None ? os::Truncate(handle_, size) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Truncate, path_,
+                        "Cannot set the size of " + Quoted(path_) + " to " + std::to_string(size) +
+                            " bytes: " + Reason(error),
+                        Refusal::None, Reason(error));
+}
+
+void File::Flush() {
+    const int error = Ask({Operation::Flush, path_}) == Fault::None ? os::Flush(handle_) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Flush, path_, "Cannot flush " + Quoted(path_) + " to the disk: " + Reason(error),
+                        Refusal::None, Reason(error));
 }
 
 bool File::IsSameFileAs(const std::filesystem::path& path) const {
@@ -251,11 +295,14 @@ bool File::IsSameFileAs(const std::filesystem::path& path) const {
 
 void File::Close() {
     if (handle_ == kNoHandle) return;
+    const bool fails = Ask({Operation::Close, path_}) != Fault::None;
     int error = os::Close(std::exchange(handle_, kNoHandle));
+    if (fails) error = kInjected;
     --openFiles;
     Unhold(id_);
     if (error != 0)
-        throw FileError(ErrorKind::Close, path_, "Cannot close " + Quoted(path_) + ": " + Reason(error));
+        throw FileError(ErrorKind::Close, path_, "Cannot close " + Quoted(path_) + ": " + Reason(error),
+                        Refusal::None, Reason(error));
 }
 
 bool FileExists(const std::filesystem::path& path) { return os::IsRegularFile(path); }
@@ -263,6 +310,23 @@ bool FileExists(const std::filesystem::path& path) { return os::IsRegularFile(pa
 std::filesystem::path DirectoryPart(const std::filesystem::path& path) { return os::DirectoryPart(path); }
 
 std::string DisplayPath(const std::filesystem::path& path) { return os::DisplayPath(path); }
+
+void FlushFolder(const std::filesystem::path& folder) {
+    const int error = Ask({Operation::Flush, folder}) == Fault::None ? os::FlushFolder(folder) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Flush, folder,
+                        "Cannot flush the folder " + Quoted(folder) + " to the disk: " + Reason(error),
+                        Refusal::None, Reason(error));
+}
+
+void RenameNew(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int error =
+        Ask({Operation::Rename, from, 0, nullptr, 0, &to}) == Fault::None ? os::RenameNew(from, to) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Rename, from,
+                        "Cannot rename " + Quoted(from) + " to " + Quoted(to) + ": " + Reason(error),
+                        RefusalOf(error), Reason(error));
+}
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 

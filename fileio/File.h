@@ -17,7 +17,7 @@
 
 namespace fileio {
 
-enum class ErrorKind { Open, Create, Read, Write, Seek, Close };
+enum class ErrorKind { Open, Create, Read, Write, Seek, Truncate, Flush, Close, Rename };
 
 // Why an open or a create was refused, where the program knows better than
 // the system's own text.
@@ -26,21 +26,27 @@ enum class Refusal {
     InUseElsewhere,   // another program holds the file
     InUseHere,        // this program holds the file already
     NotAFile,         // a folder, a pipe, a device
+    NameTaken,        // a rename: a file of the new name exists already
 };
 
 // What a failed file operation throws. what() is the text the user sees:
 // what failed, on which file, and why.
 class FileError : public std::runtime_error {
 public:
-    FileError(ErrorKind kind, std::filesystem::path path, const std::string& text, Refusal refusal = Refusal::None);
+    FileError(ErrorKind kind, std::filesystem::path path, const std::string& text, Refusal refusal = Refusal::None,
+              std::string reason = {});
     ErrorKind kind() const { return kind_; }
     const std::filesystem::path& path() const { return path_; }
     Refusal refusal() const { return refusal_; }
+    // Why, without what and on which file: "No space left on device". The
+    // whole text when none was given apart.
+    const std::string& reason() const { return reason_; }
 
 private:
     ErrorKind kind_;
     std::filesystem::path path_;
     Refusal refusal_;
+    std::string reason_;
 };
 
 enum class OpenMode { Read, Write, ReadWrite };
@@ -58,8 +64,12 @@ public:
     // Opens an existing regular file; never creates or truncates it. A folder,
     // a pipe or a device is refused without waiting on it.
     static File Open(const std::filesystem::path& path, OpenMode mode);
-    // Creates a file for writing, replacing one of the same name. A file of
-    // that name that is held elsewhere, or is no regular file, is left untouched.
+    // Opens a file for reading and writing, creating an empty one when there
+    // is none; never truncates. An existing file keeps its attributes (on
+    // Windows a hidden or system file stays so, and is not refused).
+    static File OpenOrCreate(const std::filesystem::path& path);
+    // OpenOrCreate, then Truncate(0): a file of that name is replaced. One that
+    // is held elsewhere, or is no regular file, is left untouched.
     static File Create(const std::filesystem::path& path);
 
     File(File&& other) noexcept;
@@ -68,6 +78,8 @@ public:
     File& operator=(const File&) = delete;
     ~File();
 
+    // Sets where the next read or write begins. No system call: every read
+    // and write names its position itself.
     void Seek(std::uint64_t offset);
     // Reads exactly size bytes, or throws.
     void Read(void* buffer, std::size_t size);
@@ -76,6 +88,11 @@ public:
     // Writes exactly size bytes, or throws; what was written before stays.
     void Write(const void* buffer, std::size_t size);
     std::uint64_t Size();
+    // Cuts the file to size bytes, or fills it up with zero bytes to size.
+    void Truncate(std::uint64_t size);
+    // Returns once everything written is on the disk itself (fsync,
+    // FlushFileBuffers): what was written lasts a power cut after it.
+    void Flush();
     // True when path names this very file, under whatever name (another case
     // on Windows, a link); false when it names another file or none.
     bool IsSameFileAs(const std::filesystem::path& path) const;
@@ -108,17 +125,32 @@ std::filesystem::path DirectoryPart(const std::filesystem::path& path);
 // The path as the user chose it, as UTF-8 text for logs and messages.
 std::string DisplayPath(const std::filesystem::path& path);
 
-// Test seam: every open, create, read and write first asks the hook, which can
-// let it run, make it fail, or make it fall one byte short (a short read or
-// write really moves one byte less, so the disk shows what a real one leaves).
-enum class Operation { Open, Create, Read, Write };
+// Makes the names in a folder last a power cut: a file created or renamed in
+// it is found there afterwards. Linux needs this besides the file's own
+// Flush; on Windows the file system keeps names itself, and this does nothing
+// but ask the test seam. An empty path is the working folder.
+void FlushFolder(const std::filesystem::path& folder);
+
+// Renames from to to, in one step: to never names a part-written file. Never
+// replaces a file named to: then fails with Refusal::NameTaken.
+void RenameNew(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Test seam: every open, create, read, write, truncation, flush, close and
+// rename first asks the hook, which can let it run, make it fail, or make a
+// read or write fall one byte short (a short read or write really moves one
+// byte less, so the disk shows what a real one leaves). A failing close
+// closes the file all the same, as a real one does. Create stands for
+// OpenOrCreate, which never truncates; Flush also for FlushFolder, whose path
+// is the folder.
+enum class Operation { Open, Create, Read, Write, Truncate, Flush, Close, Rename };
 enum class Fault { None, Fail, Short };
 struct OperationInfo {
     Operation operation;
     const std::filesystem::path& path;
-    std::uint64_t offset = 0;      // reads and writes: where they begin
+    std::uint64_t offset = 0;      // reads and writes: where they begin; truncations: the new size
     const void* data = nullptr;    // writes: the bytes to be written
     std::size_t size = 0;          // reads and writes: the bytes asked for
+    const std::filesystem::path* newPath = nullptr;  // renames: the new name
 };
 using FaultHook = std::function<Fault(const OperationInfo& operation)>;
 void SetFaultHook(FaultHook hook);   // an empty hook removes it

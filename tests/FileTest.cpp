@@ -194,4 +194,102 @@ TEST(File, SeamFaultsMoveOneByteLess) {
     EXPECT_EQ(fileio::OpenFileCount(), 0);
 }
 
+// An existing file is opened as it is, a missing one created empty; either
+// is then cut or filled up to a size, and written in place.
+TEST(File, OpenOrCreateNeverTruncates) {
+    TempDir dir;
+    const Bytes original = Pattern(100, 7);
+    WriteAll(dir / "data", original);
+    File file = File::OpenOrCreate(dir / "data");
+    Bytes read(100);
+    file.Read(read.data(), read.size());
+    EXPECT_EQ(read, original);
+    file.Seek(2);
+    file.Write("xy", 2);
+    file.Truncate(10);
+    file.Flush();
+    file.Close();
+    Bytes expected = Slice(original, 0, 10);
+    Put(expected, 2, {'x', 'y'});
+    EXPECT_EQ(ReadAll(dir / "data"), expected);
+
+    File fresh = File::OpenOrCreate(dir / "new");
+    EXPECT_EQ(fresh.Size(), 0u);
+    fresh.Truncate(5);
+    fresh.Close();
+    EXPECT_EQ(ReadAll(dir / "new"), Bytes(5, 0));
+    EXPECT_EQ(Caught([&] { File::OpenOrCreate(dir / "no folder" / "file"); }).kind(), ErrorKind::Create);
+}
+
+// Flushes, closes and renames fail as every operation does: through the
+// seam, with the file and the reason in the text. A failed close has closed
+// the file all the same.
+TEST(File, FlushCloseAndRenameReportTheirFailures) {
+    TempDir dir;
+    WriteAll(dir / "data", Pattern(10, 8));
+    struct Case {
+        fileio::Operation operation;
+        ErrorKind kind;
+        std::string text;
+        std::function<void(File& file)> run;
+    };
+    const std::string shown = fileio::DisplayPath(dir / "data");
+    const Case cases[] = {
+        {fileio::Operation::Flush, ErrorKind::Flush, "Cannot flush \"" + shown + "\" to the disk: simulated failure",
+         [](File& file) { file.Flush(); }},
+        {fileio::Operation::Close, ErrorKind::Close, "Cannot close \"" + shown + "\": simulated failure",
+         [](File& file) { file.Close(); }},
+        {fileio::Operation::Truncate, ErrorKind::Truncate,
+         "Cannot set the size of \"" + shown + "\" to 3 bytes: simulated failure", [](File& file) { file.Truncate(3); }},
+        {fileio::Operation::Flush, ErrorKind::Flush,
+         "Cannot flush the folder \"" + fileio::DisplayPath(dir.path()) + "\" to the disk: simulated failure",
+         [&](File&) { fileio::FlushFolder(dir.path()); }},
+        {fileio::Operation::Rename, ErrorKind::Rename,
+         "Cannot rename \"" + shown + "\" to \"" + fileio::DisplayPath(dir / "other") + "\": simulated failure",
+         [&](File&) { fileio::RenameNew(dir / "data", dir / "other"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        File file = File::Open(dir / "data", OpenMode::ReadWrite);
+        fileio::SetFaultHook([&](const fileio::OperationInfo& info) {
+            return info.operation == c.operation ? fileio::Fault::Fail : fileio::Fault::None;
+        });
+        const FileError error = Caught([&] { c.run(file); });
+        fileio::SetFaultHook(nullptr);
+        EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_EQ(std::string(error.what()), c.text);
+        EXPECT_EQ(error.reason(), "simulated failure");
+    }
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+    EXPECT_EQ(ReadAll(dir / "data"), Pattern(10, 8));
+    File::Open(dir / "data", OpenMode::ReadWrite).Close();
+    fileio::FlushFolder(dir.path());
+    fileio::FlushFolder("");  // the working folder
+}
+
+// A rename never replaces: a taken name is refused, and both files stay.
+TEST(File, RenameNewKeepsWhatIsThere) {
+    TempDir dir;
+    WriteAll(dir / "a", Pattern(10, 9));
+    WriteAll(dir / "b", Pattern(20, 10));
+    const FileError error = Caught([&] { fileio::RenameNew(dir / "a", dir / "b"); });
+    EXPECT_EQ(error.refusal(), fileio::Refusal::NameTaken);
+    EXPECT_EQ(error.reason(), "a file of that name exists already");
+    EXPECT_EQ(ReadAll(dir / "a"), Pattern(10, 9));
+    EXPECT_EQ(ReadAll(dir / "b"), Pattern(20, 10));
+    fileio::RenameNew(dir / "a", dir / "c");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+    EXPECT_EQ(ReadAll(dir / "c"), Pattern(10, 9));
+}
+
+// A position past the largest a file can have is refused before any call.
+TEST(File, SeekPastTheLargestPositionIsRefused) {
+    TempDir dir;
+    WriteAll(dir / "data", Pattern(4, 11));
+    File file = File::Open(dir / "data", OpenMode::Read);
+    const FileError error = Caught([&] { file.Seek(std::uint64_t{1} << 63); });
+    EXPECT_EQ(error.kind(), ErrorKind::Seek);
+    EXPECT_EQ(error.reason(), "no file reaches that far");
+}
+
 }  // namespace
