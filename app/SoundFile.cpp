@@ -86,7 +86,8 @@ std::string Seconds(std::size_t samples, std::uint32_t sampleRate, bool roundDow
 }  // namespace
 
 startsound::InsertOutcome InsertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
-                                          const startsound::Log& log, const startsound::Confirm& confirm) {
+                                          const startsound::Log& log, const startsound::Confirm& confirm,
+                                          const std::filesystem::path& backupsFolder) {
     const std::uint32_t sampleRate = SampleRateOfSoundIn(opening);
     const std::vector<std::int16_t> samples = DecodeSoundFile(soundFile, sampleRate);
     if (samples.empty()) throw std::runtime_error(Quoted(soundFile) + " holds no sound. Nothing was written");
@@ -100,5 +101,5 @@ startsound::InsertOutcome InsertSoundFile(const std::filesystem::path& opening, 
     image.resize(startsound::SoundLength, 0);
     log("Converted " + fileio::DisplayPath(soundFile.filename()) + ": " + Seconds(samples.size(), sampleRate) +
         " s at " + std::to_string(sampleRate) + " Hz");
-    return startsound::InsertSoundImage(opening, image, log, confirm);
+    return startsound::InsertSoundImage(opening, image, log, confirm, backupsFolder);
 }

@@ -34,4 +34,5 @@ std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std
 // long for the room, or one that cannot be decoded, throws before anything
 // is written.
 startsound::InsertOutcome InsertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
-                                          const startsound::Log& log, const startsound::Confirm& confirm);
+                                          const startsound::Log& log, const startsound::Confirm& confirm,
+                                          const std::filesystem::path& backupsFolder);

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include "app/Controls.h"
@@ -43,6 +44,13 @@ namespace {
 constexpr QSize ControlsSize(641, 657);
 constexpr QPoint WindowPosition(143, 9);
 constexpr QSize WindowSize(655, 688);
+
+// Where each action keeps the files as they were before it changed them.
+// Empty, and every change refused, when the system names no such place.
+std::filesystem::path BackupsFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return data.isEmpty() ? std::filesystem::path() : ToPath(data + QStringLiteral("/Backups"));
+}
 
 }  // namespace
 
@@ -321,11 +329,12 @@ void TForm1::SpeedButton1Click() {
     // earlier file, nor the part of this one read so far, can be written.
     loadedMenu_.reset();
     SpeedButton2->setEnabled(false);
-    const menutext::MenuFit fit =
+    const menutext::MenuLoad load =
         menutext::LoadMenuFile(ToPath(path), *ActiveProfile, [this](int slot, const std::string& text) {
             Edits[slot - 1]->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         });
-    loadedMenu_ = LoadedMenu{path, ActiveProfile, fit.slotsNotFitting};
+    const menutext::MenuFit& fit = load.fit;
+    loadedMenu_ = LoadedMenu{path, ActiveProfile, fit.slotsNotFitting, load.strings};
     SpeedButton2->setEnabled(true);
     // Ready to edit; on the language button a letter typed next would patch or extract.
     Edits[0]->setFocus();
@@ -352,7 +361,8 @@ void TForm1::SpeedButton2Click() {
         texts[n] = MenuBytes(Edits[n]);
         limits[n] = Edits[n]->Limit();
     }
-    menutext::PatchMenuFile(ToPath(loaded.path), *loaded.profile, texts, limits);
+    loadedMenu_->strings =
+        menutext::PatchMenuFile(ToPath(loaded.path), *loaded.profile, texts, limits, loaded.strings, BackupsFolder());
     ShowMessage(this, loaded.path + QStringLiteral(" patched!"));
 }
 
@@ -373,7 +383,7 @@ void TForm1::SpeedButton4Click() {
         return;
     }
     const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
-    if (startsound::ExtractStartupSound(opening, log) == startsound::ExtractOutcome::ReadFailed)
+    if (startsound::ExtractStartupSound(opening, log, BackupsFolder()) == startsound::ExtractOutcome::ReadFailed)
         ShowMessage(this, QStringLiteral("ReadError (File in use?)"));
 }
 
@@ -400,9 +410,9 @@ void TForm1::SpeedButton5Click() {
 #if QUIRNEL_SOUND
     if (IsSoundFileToConvert(chosen)) {
         const TWaitCursor waitCursor;
-        InsertSoundFile(opening, chosen, log, confirm);
+        InsertSoundFile(opening, chosen, log, confirm, BackupsFolder());
         return;
     }
 #endif
-    startsound::InsertStartupSound(opening, chosen, log, confirm);
+    startsound::InsertStartupSound(opening, chosen, log, confirm, BackupsFolder());
 }

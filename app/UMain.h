@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "menutext/LanguageProfile.h"
+#include "menutext/MenuFile.h"
 
 class QGroupBox;
 class QLabel;
@@ -106,6 +107,7 @@ private:
         QString path;
         const menutext::LanguageProfile* profile;
         std::vector<int> slotsNotFitting;  // empty for a file of that edition
+        menutext::MenuSnapshot strings;    // as loaded or last patched: what a patch expects
     };
     std::optional<LoadedMenu> loadedMenu_;
     bool placed_ = false;

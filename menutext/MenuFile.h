@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,12 +27,34 @@ struct MenuFit {
     bool Fits() const { return slotsNotFitting.empty(); }
 };
 
+// The twenty strings of a file as they lie in it at one edition's places,
+// slot 1 first: each one's bytes from its place up to and with its 0 unit,
+// or to the end of the file when it has none. What a patch finds in the file
+// before it writes must be what the window loaded (or last patched).
+struct MenuSnapshot {
+    Language language = Language::English;
+    std::array<std::vector<unsigned char>, SlotCount> stored;
+    friend bool operator==(const MenuSnapshot&, const MenuSnapshot&) = default;
+};
+
+// The strings at the profile's places in the bytes of a whole file.
+MenuSnapshot SnapshotOf(std::span<const unsigned char> file, const LanguageProfile& profile);
+
+struct MenuLoad {
+    MenuFit fit;
+    MenuSnapshot strings;  // as read; what a patch of the texts compares the file with
+};
+
 // Opens the file once and hands each slot's text to deliver, slot 1 first,
 // before the next is read. Throws the first open or read error; slots
 // delivered before it stay delivered. When a string does not fit its slot,
 // the other edition's places are read too, in the same open, as far as
 // their rooms reach.
-MenuFit LoadMenuFile(const std::filesystem::path& path, const LanguageProfile& profile, const Deliver& deliver);
+MenuLoad LoadMenuFile(const std::filesystem::path& path, const LanguageProfile& profile, const Deliver& deliver);
+
+// Whether every string of these bytes of a whole file, at the profile's
+// places, fills its room: whether the file is one of that edition.
+bool EditionFits(std::span<const unsigned char> file, const LanguageProfile& profile);
 
 // The edition that is not this one.
 const LanguageProfile& OtherProfile(const LanguageProfile& profile);
@@ -42,11 +65,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown before anything is written when the strings in the file are no
+// longer those it was loaded with (or last patched to): another program has
+// changed it meanwhile, and a patch would write over that change.
+class FileChangedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Writes all twenty slots, each padded with spaces to its limit. A text
 // longer than its limit would overwrite the next string in the file, so all
-// are checked first and none is written then. Throws the first file error;
-// slots written before it stay written.
-void PatchMenuFile(const std::filesystem::path& path, const LanguageProfile& profile,
-                   const std::array<std::string, 20>& texts, const std::array<int, 20>& limits);
+// are checked first and none is written then. Then opens the file once, for
+// reading and writing, held for exclusive use until the end: reads it whole,
+// compares its strings with expected (FileChangedError when they differ),
+// keeps a copy of it in backupsFolder (backups::Keep) unless the patch leaves
+// it as it is, writes each field with one write, flushes and closes it. Returns the strings now in the file,
+// which the next patch expects. Throws the first file error; slots written
+// before it stay written, and their file's copy is kept.
+MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProfile& profile,
+                           const std::array<std::string, 20>& texts, const std::array<int, 20>& limits,
+                           const MenuSnapshot& expected, const std::filesystem::path& backupsFolder);
 
 }  // namespace menutext

@@ -1,5 +1,7 @@
 #include "menutext/MenuString.h"
 
+#include <algorithm>
+
 namespace menutext {
 
 std::size_t DecodeUnits(std::span<const unsigned char> bytes, StoredString& stored) {
@@ -14,6 +16,7 @@ std::size_t DecodeUnits(std::span<const unsigned char> bytes, StoredString& stor
         else
             ++stored.dropped;
     }
+    stored.bytes.insert(stored.bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(used));
     return used;
 }
 
@@ -41,17 +44,12 @@ StoredString ReadStoredString(fileio::File& file, std::uint32_t offset) {
 
 std::string ReadMenuString(fileio::File& file, std::uint32_t offset) { return ReadStoredString(file, offset).text; }
 
-void WriteMenuString(const std::filesystem::path& path, std::uint32_t offset, const std::string& text,
-                     int limit) {
-    fileio::File file = fileio::File::Open(path, fileio::OpenMode::Write);
-    file.Seek(offset);
-    std::string field = text;
-    if (static_cast<int>(field.size()) < limit) field.append(static_cast<std::size_t>(limit) - field.size(), ' ');
-    for (char character : field) {
-        const unsigned char unit[2] = {static_cast<unsigned char>(character), 0};
-        file.Write(unit, sizeof unit);
-    }
-    file.Close();
+std::vector<unsigned char> EncodeField(const std::string& text, int limit) {
+    std::vector<unsigned char> field;
+    field.reserve(2 * static_cast<std::size_t>(std::max(limit, static_cast<int>(text.size()))));
+    for (char character : text) field.insert(field.end(), {static_cast<unsigned char>(character), 0});
+    for (int n = static_cast<int>(text.size()); n < limit; ++n) field.insert(field.end(), {' ', 0});
+    return field;
 }
 
 }  // namespace menutext

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "fileio/File.h"
 
@@ -18,10 +18,11 @@ struct StoredString {
     std::string text;          // the units 1 to 255
     std::size_t dropped = 0;   // units above 255, left out of text
     bool terminated = false;   // the 0 unit was found
+    std::vector<unsigned char> bytes;  // as stored, up to and with the 0 unit
 };
 
 // Decodes bytes, two to a unit, onto stored until its 0 unit; an odd last byte
-// is left. Returns the bytes used.
+// is left. Returns the bytes used, which it also appends to stored.bytes.
 std::size_t DecodeUnits(std::span<const unsigned char> bytes, StoredString& stored);
 
 // True when the string fills the room of a slot of this limit exactly, as
@@ -36,10 +37,9 @@ StoredString ReadStoredString(fileio::File& file, std::uint32_t offset);
 // The text of the string at offset; units above 255 are dropped.
 std::string ReadMenuString(fileio::File& file, std::uint32_t offset);
 
-// Opens the file for writing and overwrites the field at offset with text,
-// padded with spaces to limit characters, one 2-byte write per character. No
-// terminator is written: the unit after the field keeps its value.
-void WriteMenuString(const std::filesystem::path& path, std::uint32_t offset, const std::string& text,
-                     int limit);
+// The field a patch writes for text in a room of limit characters: text
+// padded with spaces to limit characters, each as its byte and a 0 byte. No
+// terminator: the unit after the field keeps its value.
+std::vector<unsigned char> EncodeField(const std::string& text, int limit);
 
 }  // namespace menutext

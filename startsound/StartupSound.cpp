@@ -1,8 +1,10 @@
 #include "startsound/StartupSound.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "backups/Backups.h"
 #include "fileio/File.h"
 #include "vagcodec/VagHeader.h"
 
@@ -16,36 +18,49 @@ namespace {
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + DisplayPath(path) + "\""; }
 
+using Bytes = std::vector<unsigned char>;
+
 // Whether the file holds "VAGp" at offset; a file that ends before does not.
-bool HasVagMagicAt(File& file, std::uint64_t size, std::uint32_t offset) {
-    if (size < std::uint64_t{offset} + vagcodec::MagicSize) return false;
-    unsigned char magic[vagcodec::MagicSize];
-    file.Seek(offset);
-    file.Read(magic, sizeof magic);
-    return vagcodec::StartsWithVagMagic(magic);
+bool HasVagMagicAt(std::span<const unsigned char> file, std::uint32_t offset) {
+    return file.size() >= std::uint64_t{offset} + vagcodec::MagicSize &&
+           vagcodec::StartsWithVagMagic(file.subspan(offset, vagcodec::MagicSize));
 }
 
-OpeningCheck CheckOpeningFile(File& file) {
-    OpeningCheck check;
-    check.size = file.Size();
-    check.firstCopyIsVag = HasVagMagicAt(file, check.size, SoundStart);
-    check.secondCopyIsVag = HasVagMagicAt(file, check.size, SecondSoundStart);
-    return check;
-}
-
-// True when the insertion may go on: the file is as expected, or the user said so.
-bool MayInsertInto(File& opening, const Confirm& confirm) {
-    const OpeningCheck check = CheckOpeningFile(opening);
+// The opening file, read whole, and whether the insertion may go on: the
+// file is as expected, or the user said so.
+bool MayInsertInto(const Bytes& opening, const Confirm& confirm) {
+    const OpeningCheck check = CheckOpening(opening);
     return check.AsExpected() || (confirm && confirm(check));
 }
 
+constexpr unsigned char NameBlock[16] = {'C', 'o', 'l', 'd', 'B', 'o', 'o', 't', '.', 'a', 'i', 'f', 0, 0, 0, 0};
+
 void WriteNameBlock(File& file, std::uint32_t soundStart) {
     file.Seek(soundStart + SoundNameOffset);
-    for (const char* part : {"Cold", "Boot", ".aif", "\0\0\0\0"}) file.Write(part, 4);
+    for (std::size_t part = 0; part < sizeof NameBlock; part += 4) file.Write(NameBlock + part, 4);
 }
 
-// From "Inserting into opening_plugin.rco..." to the size line.
-void WriteSoundImage(File& opening, std::span<const unsigned char> image, const Log& log) {
+// The opening file as the insertion leaves it: the image over both copies,
+// each named.
+Bytes Inserted(Bytes opening, std::span<const unsigned char> image) {
+    opening.resize(std::max<std::size_t>(opening.size(), SecondSoundStart + SoundLength), 0);
+    for (std::uint32_t start : {SoundStart, SecondSoundStart}) {
+        std::copy(image.begin(), image.end(), opening.begin() + start);
+        std::copy(std::begin(NameBlock), std::end(NameBlock), opening.begin() + start + SoundNameOffset);
+    }
+    return opening;
+}
+
+// Keeps a copy of the opening file unless the image leaves it as it is.
+void KeepOpening(const std::filesystem::path& path, const Bytes& opening, std::span<const unsigned char> image,
+                 const std::filesystem::path& backupsFolder) {
+    if (Inserted(opening, image) != opening) backups::Keep(backupsFolder, path, opening);
+}
+
+// From "Inserting into opening_plugin.rco..." to the flush and close of the
+// file; the line the caller logs last: "All done!", or for a file of another
+// size, the line that says so.
+std::string WriteSoundImage(File& opening, std::span<const unsigned char> image, const Log& log) {
     log("Inserting into opening_plugin.rco...");
     opening.Seek(SoundStart);
     opening.Write(image.data(), image.size());
@@ -54,12 +69,22 @@ void WriteSoundImage(File& opening, std::span<const unsigned char> image, const 
     log("Patching the fileheader now...");
     WriteNameBlock(opening, SoundStart);
     WriteNameBlock(opening, SecondSoundStart);
-    log(opening.Size() == OpeningFileSize
-            ? "All done!"
-            : "The Filesize differes from the original File - something went wrong...Hey its not my fault.");
+    const bool asExpected = opening.Size() == OpeningFileSize;
+    opening.Flush();
+    opening.Close();
+    return asExpected ? "All done!"
+                      : "The Filesize differes from the original File - something went wrong...Hey its not my fault.";
 }
 
 }  // namespace
+
+OpeningCheck CheckOpening(std::span<const unsigned char> file) {
+    OpeningCheck check;
+    check.size = file.size();
+    check.firstCopyIsVag = HasVagMagicAt(file, SoundStart);
+    check.secondCopyIsVag = HasVagMagicAt(file, SecondSoundStart);
+    return check;
+}
 
 std::string Describe(const OpeningCheck& check) {
     std::vector<std::string> found;
@@ -88,7 +113,8 @@ std::string WhyNotAVag(std::uint64_t size, std::span<const unsigned char> start)
     return "";
 }
 
-ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const Log& log) {
+ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const Log& log,
+                                   const std::filesystem::path& backupsFolder) {
     log("Opening File: " + DisplayPath(opening));
     File input = File::Open(opening, OpenMode::Read);
     input.Seek(SoundStart);
@@ -100,24 +126,36 @@ ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const L
                            " is itself the ColdBoot.vag that the sound would be saved as. Choose the "
                            "opening_plugin.rco the sound comes from.");
 
-    // The whole sound is read before ColdBoot.vag is created: a file that
+    // The whole sound is read before ColdBoot.vag is opened: a file that
     // ends early leaves an earlier ColdBoot.vag as it was.
-    std::vector<char> sound(SoundLength);
+    Bytes sound(SoundLength);
     try {
         input.Read(sound.data(), sound.size());
     } catch (const fileio::FileError&) {
         return ExtractOutcome::ReadFailed;
     }
-    File file = File::Create(output);
-    file.Write(sound.data(), sound.size());
+    // An earlier ColdBoot.vag is read, kept and replaced under one hold.
+    File file = File::OpenOrCreate(output);
+    const Bytes earlier = backups::ReadForBackup(file);
+    std::optional<std::filesystem::path> keptAs;
+    if (earlier != sound) {
+        if (!earlier.empty()) keptAs = backups::Keep(backupsFolder, output, earlier).path;
+        file.Seek(0);
+        file.Write(sound.data(), sound.size());
+        if (earlier.size() > sound.size()) file.Truncate(sound.size());
+    }
+    file.Flush();
     file.Close();
+    // ColdBoot.vag may be a new name in the folder.
+    fileio::FlushFolder(directory);
     input.Close();
     log("ColdBoot.vag has been extracted to " + DisplayPath(directory));
+    if (keptAs) log("The earlier ColdBoot.vag is kept as " + DisplayPath(*keptAs));
     return ExtractOutcome::Extracted;
 }
 
 InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std::filesystem::path& vag,
-                                 const Log& log, const Confirm& confirm) {
+                                 const Log& log, const Confirm& confirm, const std::filesystem::path& backupsFolder) {
     log("Opening File: " + DisplayPath(opening));
     log("Checking Filesize of " + DisplayPath(vag));
     File sound = File::Open(vag, OpenMode::ReadWrite);
@@ -128,7 +166,7 @@ InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std
         return InsertOutcome::TooBig;
     }
     // The sound as it will be inserted: the file's bytes, filled up with zeros.
-    std::vector<unsigned char> image(SoundLength, 0);
+    Bytes image(SoundLength, 0);
     if (size >= vagcodec::HeaderSize) sound.Read(image.data(), static_cast<std::size_t>(size));
     const std::string notAVag =
         WhyNotAVag(size, std::span(image.data(), static_cast<std::size_t>(std::min<std::uint64_t>(size, vagcodec::HeaderSize))));
@@ -140,31 +178,37 @@ InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std
 
     // Both files are open, and the opening file looked at, before either changes.
     File target = File::Open(opening, OpenMode::ReadWrite);
-    if (!MayInsertInto(target, confirm)) return InsertOutcome::Declined;
+    const Bytes before = backups::ReadForBackup(target);
+    if (!MayInsertInto(before, confirm)) return InsertOutcome::Declined;
+    // Both copies are kept before either file changes.
+    const std::uint64_t added = SoundLength - size;
+    if (added > 0) backups::Keep(backupsFolder, vag, std::span(image.data(), static_cast<std::size_t>(size)));
+    KeepOpening(opening, before, image, backupsFolder);
 
     log(DisplayPath(vag) + " is <= the original\r\nPadding begins...");
-    const std::uint64_t added = SoundLength - size;
     if (added > 0) {
         sound.Seek(size);
         sound.Write(image.data() + size, static_cast<std::size_t>(added));
+        sound.Flush();
     }
     log("Padding done! Added " + std::to_string(added) + " Byte");
 
-    WriteSoundImage(target, image, log);
-    target.Close();
+    const std::string last = WriteSoundImage(target, image, log);
     sound.Close();
+    log(last);
     return InsertOutcome::Inserted;
 }
 
 InsertOutcome InsertSoundImage(const std::filesystem::path& opening, std::span<const unsigned char> image,
-                               const Log& log, const Confirm& confirm) {
+                               const Log& log, const Confirm& confirm, const std::filesystem::path& backupsFolder) {
     if (image.size() != SoundLength)
         throw std::invalid_argument("a sound image of " + std::to_string(image.size()) + " bytes, not " +
                                     std::to_string(SoundLength));
     File target = File::Open(opening, OpenMode::ReadWrite);
-    if (!MayInsertInto(target, confirm)) return InsertOutcome::Declined;
-    WriteSoundImage(target, image, log);
-    target.Close();
+    const Bytes before = backups::ReadForBackup(target);
+    if (!MayInsertInto(before, confirm)) return InsertOutcome::Declined;
+    KeepOpening(opening, before, image, backupsFolder);
+    log(WriteSoundImage(target, image, log));
     return InsertOutcome::Inserted;
 }
 

@@ -30,6 +30,9 @@ struct OpeningCheck {
     bool AsExpected() const { return size == OpeningFileSize && firstCopyIsVag && secondCopyIsVag; }
 };
 
+// What the bytes of a whole opening_plugin.rco are found to be.
+OpeningCheck CheckOpening(std::span<const unsigned char> file);
+
 // What was found, in words: "it has 300000 bytes, not 254344; the first copy
 // of the sound (at byte 35000) has no VAG header". Empty when as expected.
 std::string Describe(const OpeningCheck& check);
@@ -55,34 +58,45 @@ public:
 // and one that was there is as it was.
 enum class ExtractOutcome { Extracted, ReadFailed };
 
+// Every action keeps a copy of each file it changes in backupsFolder before
+// its first write to it (see backups::Keep); when no copy can be made, it
+// writes nothing (backups::BackupError). Each file written is flushed to the
+// disk and closed before the action logs its last line.
+
 // Copies the first copy of the sound to ColdBoot.vag beside opening, once the
-// whole sound has been read. Refuses (RefusedError) an opening file that is
-// that ColdBoot.vag itself. Every other failure throws a fileio::FileError.
-ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const Log& log);
+// whole sound has been read. An earlier ColdBoot.vag is read and replaced
+// under one hold; when it held other bytes, they are kept first, and one more
+// line after the usual three says where: "The earlier ColdBoot.vag is kept as
+// <path>". Refuses (RefusedError) an opening file that is that ColdBoot.vag
+// itself. Every other failure throws a fileio::FileError.
+ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const Log& log,
+                                   const std::filesystem::path& backupsFolder);
 
 // Inserted: done. TooBig: the VAG file is longer than SoundLength; logged.
 // Declined: confirm said no. After TooBig and Declined nothing has changed.
 enum class InsertOutcome { Inserted, TooBig, Declined };
 
 // Checks the VAG file (its size, then that it is a VAG file), opens the
-// opening file and checks it, asking confirm when it is not as expected; only
-// then fills the VAG file up with zero bytes to SoundLength, in place, and
-// writes it over both copies with InsertSoundImage's steps. A VAG file that
-// is none, or is the opening file itself, is refused (RefusedError) with
-// both files as they were; so is every file that cannot be opened
-// (fileio::FileError). Failures while writing throw; what was written stays.
+// opening file and checks it, asking confirm when it is not as expected; then
+// keeps a copy of each file that will change; only then fills the VAG file up
+// with zero bytes to SoundLength, in place, and writes it over both copies
+// with InsertSoundImage's steps. A VAG file that is none, or is the opening
+// file itself, is refused (RefusedError) with both files as they were; so is
+// every file that cannot be opened (fileio::FileError). Failures while
+// writing throw; what was written stays.
 InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std::filesystem::path& vag,
-                                 const Log& log, const Confirm& confirm);
+                                 const Log& log, const Confirm& confirm, const std::filesystem::path& backupsFolder);
 
 // Inserts a sound image held in memory, exactly SoundLength bytes (else
 // std::invalid_argument): opens the opening file for reading and writing and
 // checks it as InsertStartupSound does, asking confirm when it is not as
-// expected, then logs "Inserting into opening_plugin.rco...", writes the image
+// expected, keeps a copy of it when the image changes it, then logs
+// "Inserting into opening_plugin.rco...", writes the image
 // over both copies, logs "Patching the fileheader now...", names both copies
 // "ColdBoot.aif", and ends with "All done!" or, for a file of another size,
-// the line that says so. Nothing is logged before "Inserting...": the caller
-// logs its own steps first.
+// the line that says so, once the file is flushed and closed. Nothing is
+// logged before "Inserting...": the caller logs its own steps first.
 InsertOutcome InsertSoundImage(const std::filesystem::path& opening, std::span<const unsigned char> image,
-                               const Log& log, const Confirm& confirm);
+                               const Log& log, const Confirm& confirm, const std::filesystem::path& backupsFolder);
 
 }  // namespace startsound

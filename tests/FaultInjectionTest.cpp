@@ -1,9 +1,12 @@
 // Every action, run once per file operation with that one operation failing
 // or falling short: the disk must show exactly the writes before the fault,
 // nothing after it may happen, the reported lines are a prefix of a clean
-// run's, and no file stays open.
+// run's (so no success is reported after a failed flush or close), and no
+// file stays open. When the backup fails, the user's files are as they were,
+// the error says why, and no copy, whole or part-written, is left behind.
 #include <gtest/gtest.h>
 
+#include "backups/Backups.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
 #include "support/TestSupport.h"
@@ -15,12 +18,14 @@ namespace {
 struct Outcome {
     std::vector<std::string> lines;  // log lines, or the delivered slots
     bool failed = false;             // an error was reported
+    std::string error;               // its text
 };
 
 struct Action {
     const char* name;
     std::function<void(const std::filesystem::path& dir)> setUp;
     std::function<void(const std::filesystem::path& dir, Outcome& outcome)> run;
+    const char* success = nullptr;  // the last line of a run that succeeded, if it logs one
 };
 
 // Runs the action under plan, which learns from outcome how far it has got.
@@ -29,8 +34,9 @@ Outcome RunAction(const Action& action, const std::filesystem::path& dir, FaultP
     plan.progress = [&outcome] { return outcome.lines.size(); };
     try {
         action.run(dir, outcome);
-    } catch (const fileio::FileError&) {
+    } catch (const fileio::FileError& error) {
         outcome.failed = true;
+        outcome.error = error.what();
     }
     plan.progress = nullptr;
     return outcome;
@@ -43,9 +49,25 @@ std::string WithoutFolder(std::string line, const std::filesystem::path& dir) {
     return line;
 }
 
+std::filesystem::path BackupsOf(const std::filesystem::path& dir) { return dir / "Backups"; }
+
+// An earlier copy of bytes, named as one made at 03:04:05 on 2 January 2026.
+void PutBackup(const std::filesystem::path& dir, const char* fileName, const Bytes& bytes) {
+    std::filesystem::create_directories(BackupsOf(dir));
+    WriteAll(BackupsOf(dir) / backups::BackupName(fileName, {2026, 1, 2, 3, 4, 5}), bytes);
+}
+
 const std::vector<Action>& Actions() {
     using namespace menutext;
     using namespace startsound;
+    static const auto logTo = [](Outcome& outcome, const std::filesystem::path& dir) {
+        return [&outcome, dir](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
+    };
+    static const auto patch = [](const auto& dir, Outcome&) {
+        const LanguageProfile& german = ProfileFor(Language::German);
+        PatchMenuFile(dir / "topmenu_plugin.rco", german, EditedTexts(), LimitsOf(german),
+                      AsLoaded(dir / "topmenu_plugin.rco", german), BackupsOf(dir));
+    };
     static const std::vector<Action> actions = {
         {"load",
          [](const auto& dir) { WriteAll(dir / "topmenu_plugin.rco", FullMenuFile(ProfileFor(Language::English)).bytes); },
@@ -55,30 +77,42 @@ const std::vector<Action>& Actions() {
                               outcome.lines.push_back(std::to_string(slot) + ":" + text);
                           });
          }},
-        {"patch",
-         [](const auto& dir) { WriteAll(dir / "topmenu_plugin.rco", Pattern(MenuFileSize, 20)); },
-         [](const auto& dir, Outcome&) {
-             const LanguageProfile& german = ProfileFor(Language::German);
-             PatchMenuFile(dir / "topmenu_plugin.rco", german, EditedTexts(), LimitsOf(german));
-         }},
+        {"patch", [](const auto& dir) { WriteAll(dir / "topmenu_plugin.rco", Pattern(MenuFileSize, 20)); }, patch},
+        // A copy of the file's bytes is kept already: it is read, and no other made.
+        {"patch_kept_before",
+         [](const auto& dir) {
+             WriteAll(dir / "topmenu_plugin.rco", Pattern(MenuFileSize, 20));
+             PutBackup(dir, "topmenu_plugin.rco", Pattern(MenuFileSize, 20));
+             PutBackup(dir, "opening_plugin.rco", Pattern(MenuFileSize, 20));
+         },
+         patch},
         {"extract",
          [](const auto& dir) {
              WriteAll(dir / "opening_plugin.rco", Pattern(OpeningFileSize, 21));
-             WriteAll(dir / "ColdBoot.vag", Pattern(99, 22));
+             WriteAll(dir / "ColdBoot.vag", Pattern(SoundLength + 99, 22));
          },
          [](const auto& dir, Outcome& outcome) {
-             auto log = [&](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
-             outcome.failed = ExtractStartupSound(dir / "opening_plugin.rco", log) == ExtractOutcome::ReadFailed;
-         }},
+             outcome.failed = ExtractStartupSound(dir / "opening_plugin.rco", logTo(outcome, dir), BackupsOf(dir)) ==
+                              ExtractOutcome::ReadFailed;
+         },
+         "ColdBoot.vag has been extracted to <folder>"},
+        {"extract_new",
+         [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", Pattern(OpeningFileSize, 21)); },
+         [](const auto& dir, Outcome& outcome) {
+             outcome.failed = ExtractStartupSound(dir / "opening_plugin.rco", logTo(outcome, dir), BackupsOf(dir)) ==
+                              ExtractOutcome::ReadFailed;
+         },
+         "ColdBoot.vag has been extracted to <folder>"},
         {"insert",
          [](const auto& dir) {
              WriteAll(dir / "opening_plugin.rco", OpeningFile(23));
              WriteAll(dir / "new.vag", VagSound(SoundLength - 1000, 24));
          },
          [](const auto& dir, Outcome& outcome) {
-             auto log = [&](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
-             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", log, nullptr);
-         }},
+             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", logTo(outcome, dir), nullptr,
+                                BackupsOf(dir));
+         },
+         "All done!"},
         // Into a file of another size, once the user has said yes.
         {"insert_confirmed",
          [](const auto& dir) {
@@ -86,16 +120,17 @@ const std::vector<Action>& Actions() {
              WriteAll(dir / "new.vag", VagSound(SoundLength, 26));
          },
          [](const auto& dir, Outcome& outcome) {
-             auto log = [&](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
-             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", log,
-                                [](const OpeningCheck&) { return true; });
-         }},
+             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", logTo(outcome, dir),
+                                [](const OpeningCheck&) { return true; }, BackupsOf(dir));
+         },
+         "The Filesize differes from the original File - something went wrong...Hey its not my fault."},
         {"insert_image",
          [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", OpeningFile(27)); },
          [](const auto& dir, Outcome& outcome) {
-             auto log = [&](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
-             InsertSoundImage(dir / "opening_plugin.rco", VagSound(SoundLength, 28), log, nullptr);
-         }},
+             InsertSoundImage(dir / "opening_plugin.rco", VagSound(SoundLength, 28), logTo(outcome, dir), nullptr,
+                              BackupsOf(dir));
+         },
+         "All done!"},
         // A German file loaded as English: the German places are read too.
         {"load_other_edition",
          [](const auto& dir) {
@@ -108,11 +143,28 @@ const std::vector<Action>& Actions() {
              const MenuFit fit = LoadMenuFile(dir / "topmenu_plugin.rco", ProfileFor(Language::English),
                                               [&](int slot, const std::string&) {
                                                   outcome.lines.push_back(std::to_string(slot));
-                                              });
+                                              }).fit;
              outcome.lines.push_back(fit.otherEditionFits ? "German fits" : "German does not fit");
+         }},
+        // A longer file restored from a shorter copy: written over and cut.
+        {"restore",
+         [](const auto& dir) {
+             WriteAll(dir / "opening_plugin.rco", OpeningFile(29));
+             PutBackup(dir, "opening_plugin.rco", OpeningFile(30, 1000));
+         },
+         [](const auto& dir, Outcome&) {
+             backups::RestoreFromBackup(dir / "opening_plugin.rco",
+                                        BackupsOf(dir) / backups::BackupName("opening_plugin.rco", {2026, 1, 2, 3, 4, 5}),
+                                        BackupsOf(dir));
          }},
     };
     return actions;
+}
+
+const Action& ActionNamed(const std::string& name) {
+    for (const Action& action : Actions())
+        if (action.name == name) return action;
+    throw std::invalid_argument(name);
 }
 
 class FaultInjection : public ::testing::TestWithParam<std::size_t> {};
@@ -130,8 +182,17 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
         cleanSteps = plan.steps();
         cleanResult = Snapshot(dir.path());
     }
-    ASSERT_FALSE(clean.failed);
+    ASSERT_FALSE(clean.failed) << clean.error;
     ASSERT_FALSE(cleanSteps.empty());
+    const auto isSuccess = [&](const std::string& line) { return line.rfind(action.success, 0) == 0; };
+    if (action.success) EXPECT_EQ(std::count_if(clean.lines.begin(), clean.lines.end(), isSuccess), 1);
+    std::size_t firstUserWrite = cleanSteps.size() + 1;  // counted from 1
+    for (std::size_t i = cleanSteps.size(); i > 0; --i) {
+        const FaultPlan::Step& step = cleanSteps[i - 1];
+        if ((step.operation == fileio::Operation::Write || step.operation == fileio::Operation::Truncate) &&
+            step.path.parent_path() != step.path.parent_path().parent_path() / "Backups")
+            firstUserWrite = i;
+    }
 
     for (std::size_t at = 1; at <= cleanSteps.size(); ++at) {
         const fileio::Operation operation = cleanSteps[at - 1].operation;
@@ -143,6 +204,7 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
             TempDir dir;
             action.setUp(dir.path());
             const Folder before = Snapshot(dir.path());
+            const std::vector<std::string> backupsBefore = BackupNames(BackupsOf(dir.path()));
             FaultPlan plan(at, fault);
             const Outcome outcome = RunAction(action, dir.path(), plan);
 
@@ -156,10 +218,27 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
                 continue;
             }
             EXPECT_EQ(plan.steps().size(), at) << "operations after the fault";
-            EXPECT_EQ(Snapshot(dir.path()), Replay(before, plan.steps(), at, fault));
+            EXPECT_EQ(Snapshot(dir.path()), Replay(before, plan.steps(), at, fault, dir.path()));
             // Exactly what a clean run had reported when it came to this operation.
             const auto reported = clean.lines.begin() + static_cast<std::ptrdiff_t>(cleanSteps[at - 1].progress);
             EXPECT_EQ(outcome.lines, std::vector<std::string>(clean.lines.begin(), reported));
+            if (action.success) EXPECT_EQ(std::count_if(outcome.lines.begin(), outcome.lines.end(), isSuccess), 0);
+
+            // A fault in the backups folder, or on the folder above while
+            // that is made (before the first write to a file of the user's).
+            const std::filesystem::path& where = cleanSteps[at - 1].path;
+            if (where.parent_path() == BackupsOf(dir.path()) || where == BackupsOf(dir.path()) ||
+                (where == dir.path() && at < firstUserWrite)) {
+                EXPECT_EQ(Snapshot(dir.path()), before);
+                EXPECT_EQ(BackupNames(BackupsOf(dir.path())), backupsBefore);
+                // (A restore's own read of the copy it restores is no backup.)
+                const bool restoredCopy = action.name == std::string("restore") &&
+                                          where.filename().string().find("2026-01-02 03-04-05") != std::string::npos;
+                if (!restoredCopy)
+                    EXPECT_TRUE(outcome.error.starts_with("Nothing was written: the backup of \"" +
+                                                          fileio::DisplayPath(dir.path())))
+                        << outcome.error;
+            }
         }
     }
 }
@@ -167,47 +246,131 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
 INSTANTIATE_TEST_SUITE_P(Actions, FaultInjection, ::testing::Range<std::size_t>(0, Actions().size()),
                          [](const auto& info) { return std::string(Actions()[info.param].name); });
 
-// The clean runs themselves: one open for a load, one per slot for a patch,
-// the fill and each copy a single write.
-TEST(FileOperations, EachActionDoesOnlyWhatItNeeds) {
-    using fileio::Operation;
-    auto count = [](const std::vector<FaultPlan::Step>& steps, Operation operation) {
-        return std::count_if(steps.begin(), steps.end(), [&](const auto& step) { return step.operation == operation; });
+// The clean runs themselves: what each action does to each file, in order.
+class FileOperations : public ::testing::Test {
+protected:
+    struct Run {
+        std::vector<FaultPlan::Step> steps;
+        std::vector<std::string> backups;  // what the backups folder holds afterwards
+        std::filesystem::path dir;
     };
-    std::vector<std::vector<FaultPlan::Step>> steps;
-    for (const Action& action : Actions()) {
-        TempDir dir;
-        action.setUp(dir.path());
+    Run RunClean(const std::string& name) {
+        const Action& action = ActionNamed(name);
+        Run run{{}, {}, dir.path() / name};
+        std::filesystem::create_directory(run.dir);
+        action.setUp(run.dir);
         FaultPlan plan;
-        RunAction(action, dir.path(), plan);
-        steps.push_back(plan.steps());
+        RunAction(action, run.dir, plan);
+        run.steps = plan.steps();
+        run.backups = BackupNames(BackupsOf(run.dir));
+        return run;
     }
-    EXPECT_EQ(count(steps[0], Operation::Open), 1);
-    EXPECT_EQ(count(steps[0], Operation::Read), 20);
-    EXPECT_EQ(count(steps[1], Operation::Open), 20);
-    int characters = 0;
-    for (const auto& place : menutext::ProfileFor(menutext::Language::German).places) characters += place.limit;
-    EXPECT_EQ(count(steps[1], Operation::Write), characters);
-    // open, read the whole sound, and only then create and write
-    ASSERT_EQ(steps[2].size(), 4u);
-    EXPECT_EQ(steps[2][1].operation, Operation::Read);
-    EXPECT_EQ(steps[2][2].operation, Operation::Create);
-    // open VAG, read it, open opening, read 4 bytes at each copy, fill, two
-    // copies, 2 x 4 name writes
-    ASSERT_EQ(steps[3].size(), 16u);
-    EXPECT_EQ(steps[3][1].size, startsound::SoundLength - 1000);
-    EXPECT_EQ(steps[3][3].size, 4u);
-    EXPECT_EQ(steps[3][3].offset, startsound::SoundStart);
-    EXPECT_EQ(steps[3][4].offset, startsound::SecondSoundStart);
-    EXPECT_EQ(steps[3][5].size, 1000u);
-    EXPECT_EQ(steps[3][6].size, startsound::SoundLength);
-    EXPECT_EQ(steps[3][7].offset, startsound::SecondSoundStart);
-    // the image: open, the two checks, two copies, 8 name writes
-    EXPECT_EQ(steps[5].size(), 13u);
+    // The operations on one file, in order.
+    static std::vector<fileio::Operation> On(const Run& run, const std::filesystem::path& file,
+                                             std::vector<FaultPlan::Step>* steps = nullptr) {
+        std::vector<fileio::Operation> operations;
+        for (const auto& step : run.steps)
+            if (step.path == file) {
+                operations.push_back(step.operation);
+                if (steps) steps->push_back(step);
+            }
+        return operations;
+    }
+    TempDir dir;
+};
+
+using fileio::Operation;
+
+TEST_F(FileOperations, ALoadOpensOnceAndReadsEachStringOnce) {
+    const Run load = RunClean("load");
+    EXPECT_EQ(On(load, load.dir / "topmenu_plugin.rco").size(), 1u + 20 + 1);
     // a load that does not fit: its own twenty reads, then one per German place
-    EXPECT_EQ(count(steps[6], Operation::Open), 1);
-    EXPECT_EQ(count(steps[6], Operation::Read), 40);
-    for (std::size_t i = 21; i < steps[6].size(); ++i) EXPECT_LE(steps[6][i].size, 2u * (28 + 1));
+    const Run other = RunClean("load_other_edition");
+    std::vector<FaultPlan::Step> steps;
+    const auto operations = On(other, other.dir / "topmenu_plugin.rco", &steps);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), Operation::Open), 1);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), Operation::Read), 40);
+    for (std::size_t i = 21; i + 1 < steps.size(); ++i) EXPECT_LE(steps[i].size, 2u * (28 + 1));
+}
+
+// One open of the menu file: one read of all of it, the backup made, then one
+// write per field, the flush and the close.
+TEST_F(FileOperations, APatchHoldsTheFileOnceAndWritesEachFieldOnce) {
+    const Run run = RunClean("patch");
+    const auto file = run.dir / "topmenu_plugin.rco";
+    std::vector<FaultPlan::Step> steps;
+    std::vector<Operation> expected = {Operation::Open, Operation::Read};
+    expected.insert(expected.end(), 20, Operation::Write);
+    expected.insert(expected.end(), {Operation::Flush, Operation::Close});
+    EXPECT_EQ(On(run, file, &steps), expected);
+    EXPECT_EQ(steps[1].offset, 0u);
+    EXPECT_EQ(steps[1].size, MenuFileSize);
+    const auto& german = menutext::ProfileFor(menutext::Language::German);
+    for (int n = 0; n < 20; ++n) {
+        EXPECT_EQ(steps[2 + n].offset, german.places[n].offset);
+        EXPECT_EQ(steps[2 + n].size, 2u * german.places[n].limit);
+    }
+    // The copy is whole on the disk, under its name, before the first write.
+    std::size_t firstWrite = 0, renamed = 0, folderFlushed = 0;
+    for (std::size_t i = 0; i < run.steps.size(); ++i) {
+        const auto& step = run.steps[i];
+        if (step.path == file && step.operation == Operation::Write && !firstWrite) firstWrite = i;
+        if (step.operation == Operation::Rename) renamed = i;
+        if (step.operation == Operation::Flush && step.path == BackupsOf(run.dir)) folderFlushed = i;
+    }
+    EXPECT_LT(renamed, folderFlushed);
+    EXPECT_LT(folderFlushed, firstWrite);
+    ASSERT_EQ(run.backups.size(), 1u);
+    EXPECT_EQ(ReadAll(BackupsOf(run.dir) / run.backups[0]), Pattern(MenuFileSize, 20));
+
+    // With a copy of those bytes there, it is read, and none is made.
+    const Run kept = RunClean("patch_kept_before");
+    EXPECT_EQ(On(kept, kept.dir / "topmenu_plugin.rco"), expected);
+    for (const auto& step : kept.steps) EXPECT_NE(step.operation, Operation::Create);
+    EXPECT_EQ(kept.backups.size(), 2u);
+}
+
+// ColdBoot.vag is read and replaced under one hold, flushed, and its folder
+// flushed, before the last line.
+TEST_F(FileOperations, AnExtractionHoldsColdBootVagOnce) {
+    const Run run = RunClean("extract");
+    const auto vag = run.dir / "ColdBoot.vag";
+    EXPECT_EQ(On(run, vag), (std::vector<Operation>{Operation::Create, Operation::Read, Operation::Write,
+                                                    Operation::Truncate, Operation::Flush, Operation::Close}));
+    EXPECT_EQ(On(run, run.dir), std::vector<Operation>{Operation::Flush});
+    EXPECT_EQ(run.backups.size(), 1u);
+
+    const Run fresh = RunClean("extract_new");
+    EXPECT_EQ(On(fresh, fresh.dir / "ColdBoot.vag"),
+              (std::vector<Operation>{Operation::Create, Operation::Read, Operation::Write, Operation::Flush,
+                                      Operation::Close}));
+    EXPECT_TRUE(fresh.backups.empty());
+}
+
+TEST_F(FileOperations, AnInsertionReadsTheOpeningFileOnceAndFlushesBoth) {
+    const Run run = RunClean("insert");
+    std::vector<FaultPlan::Step> vag, opening;
+    EXPECT_EQ(On(run, run.dir / "new.vag", &vag),
+              (std::vector<Operation>{Operation::Open, Operation::Read, Operation::Write, Operation::Flush,
+                                      Operation::Close}));
+    EXPECT_EQ(vag[1].size, startsound::SoundLength - 1000);
+    EXPECT_EQ(vag[2].size, 1000u);
+    std::vector<Operation> expected = {Operation::Open, Operation::Read, Operation::Write, Operation::Write};
+    expected.insert(expected.end(), 8, Operation::Write);  // the name blocks
+    expected.insert(expected.end(), {Operation::Flush, Operation::Close});
+    EXPECT_EQ(On(run, run.dir / "opening_plugin.rco", &opening), expected);
+    EXPECT_EQ(opening[1].size, startsound::OpeningFileSize);
+    EXPECT_EQ(opening[2].offset, startsound::SoundStart);
+    EXPECT_EQ(opening[3].offset, startsound::SecondSoundStart);
+    EXPECT_EQ(run.backups.size(), 2u);  // the VAG file and the opening file
+
+    // A VAG file that needs no padding is neither written nor kept.
+    const Run full = RunClean("insert_confirmed");
+    EXPECT_EQ(On(full, full.dir / "new.vag"), (std::vector<Operation>{Operation::Open, Operation::Read, Operation::Close}));
+    EXPECT_EQ(full.backups.size(), 1u);
+
+    const Run image = RunClean("insert_image");
+    EXPECT_EQ(On(image, image.dir / "opening_plugin.rco"), expected);
 }
 
 }  // namespace

@@ -45,10 +45,11 @@ TEST(MenuRoundTrip, LoadThenPatchRewritesOnlyThePaddedFields) {
         WriteAll(file, original);
 
         std::array<std::string, 20> loaded;
-        const MenuFit fit =
+        const MenuLoad load =
             LoadMenuFile(file, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
-        ASSERT_EQ(fit.slotsNotFitting, notFitting) << "round " << round;
-        PatchMenuFile(file, profile, loaded, LimitsOf(profile));
+        ASSERT_EQ(load.fit.slotsNotFitting, notFitting) << "round " << round;
+        ASSERT_EQ(load.strings, SnapshotOf(original, profile)) << "round " << round;
+        PatchMenuFile(file, profile, loaded, LimitsOf(profile), load.strings, dir / "Backups");
         ASSERT_EQ(ReadAll(file), expected) << "round " << round;
     }
 }

@@ -64,17 +64,18 @@ void Load(const std::filesystem::path& dir) {
 
 void Patch(const std::filesystem::path& dir) {
     const auto& profile = menutext::ProfileFor(menutext::Language::English);
-    menutext::PatchMenuFile(dir / "topmenu_plugin.rco", profile, {}, LimitsOf(profile));
+    menutext::PatchMenuFile(dir / "topmenu_plugin.rco", profile, {}, LimitsOf(profile),
+                            AsLoaded(dir / "topmenu_plugin.rco", profile), dir / "Backups");
 }
 
 void Extract(const std::filesystem::path& dir) {
-    ASSERT_EQ(startsound::ExtractStartupSound(dir / "opening_plugin.rco", [](const std::string&) {}),
+    ASSERT_EQ(startsound::ExtractStartupSound(dir / "opening_plugin.rco", [](const std::string&) {}, dir / "Backups"),
               startsound::ExtractOutcome::Extracted);
 }
 
 void Insert(const std::filesystem::path& dir) {
     ASSERT_EQ(startsound::InsertStartupSound(dir / "opening_plugin.rco", dir / "sound.vag", [](const std::string&) {},
-                                             nullptr),
+                                             nullptr, dir / "Backups"),
               startsound::InsertOutcome::Inserted);
 }
 

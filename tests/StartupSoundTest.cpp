@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "backups/Backups.h"
 #include "startsound/StartupSound.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,7 @@ struct SoundTest : ::testing::Test {
     Log log = [this](const std::string& line) { lines.push_back(line); };
     std::filesystem::path opening = dir / "opening_plugin.rco";
     std::filesystem::path vag = dir / "new.vag";
+    std::filesystem::path backups = dir / "Backups";
     std::string Shown(const std::filesystem::path& path) { return fileio::DisplayPath(path); }
 
     // Answers every question with answer, and keeps what it was asked about.
@@ -42,7 +44,7 @@ using Extraction = SoundTest;
 TEST_F(Extraction, CopiesTheFirstSoundBesideTheFile) {
     const Bytes original = Pattern(OpeningFileSize, 1);
     WriteAll(opening, original);
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::Extracted);
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::Extracted);
 
     EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(original, SoundStart, SoundLength));
     EXPECT_EQ(ReadAll(opening), original);
@@ -59,7 +61,7 @@ TEST_F(Extraction, NeedsExactlyTheFirstCopy) {
     for (std::size_t size : {std::size_t{SecondSoundStart}, std::size_t{OpeningFileSize} + 5000}) {
         const Bytes original = Pattern(size, 2);
         WriteAll(opening, original);
-        EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::Extracted);
+        EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::Extracted);
         EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(original, SoundStart, SoundLength));
     }
 }
@@ -75,7 +77,7 @@ TEST_F(Extraction, FileEndingInsideTheSoundLeavesColdBootVagAlone) {
             std::filesystem::remove(dir / "ColdBoot.vag");
             if (before) WriteAll(dir / "ColdBoot.vag", *before);
             WriteAll(opening, Pattern(size, 3));
-            EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::ReadFailed);
+            EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::ReadFailed);
             EXPECT_EQ(lines.size(), 2u);
             EXPECT_EQ(std::filesystem::exists(dir / "ColdBoot.vag"), before.has_value());
             if (before) {
@@ -109,7 +111,7 @@ TEST_F(Extraction, OntoItsOwnInputIsRefused) {
         const Bytes original = Pattern(c.size, 4);
         WriteAll(c.stored, original);
         try {
-            ExtractStartupSound(c.chosen, log);
+            ExtractStartupSound(c.chosen, log, backups);
             ADD_FAILURE() << "not refused";
         } catch (const RefusedError& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -122,8 +124,55 @@ TEST_F(Extraction, OntoItsOwnInputIsRefused) {
     }
 }
 
+// An earlier ColdBoot.vag of other bytes is kept before it is replaced, and
+// one more line says where; one that holds the sound already is left alone.
+TEST_F(Extraction, KeepsAnEarlierColdBootVagOfOtherBytes) {
+    const Bytes original = Pattern(OpeningFileSize, 31);
+    const Bytes sound = Slice(original, SoundStart, SoundLength);
+    WriteAll(opening, original);
+    struct Case {
+        const char* name;
+        std::optional<Bytes> earlier;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"shorter", Pattern(500, 32), true},
+        {"longer, cut to the sound", Pattern(SoundLength + 7000, 33), true},
+        {"the same sound", sound, false},
+        {"empty", Bytes{}, false},
+        {"none", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        std::filesystem::remove(dir / "ColdBoot.vag");
+        if (c.earlier) WriteAll(dir / "ColdBoot.vag", *c.earlier);
+        const auto keptBefore = backups::ListBackups(backups, "ColdBoot.vag");
+        EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::Extracted);
+        EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), sound);
+        const auto kept = backups::ListBackups(backups, "ColdBoot.vag");
+        ASSERT_EQ(kept.size(), keptBefore.size() + (c.kept ? 1 : 0));
+        std::vector<std::string> expected = {"Opening File: " + Shown(opening), "Extracting File: ColdBoot.vag",
+                                             "ColdBoot.vag has been extracted to " + Shown(dir.path() / "")};
+        if (c.kept) {
+            expected.push_back("The earlier ColdBoot.vag is kept as " + Shown(kept[0].path));
+            EXPECT_EQ(ReadAll(kept[0].path), *c.earlier);
+        }
+        EXPECT_EQ(lines, expected);
+    }
+    // The same earlier bytes again: the copy there is named, none is added.
+    lines.clear();
+    WriteAll(dir / "ColdBoot.vag", Pattern(500, 32));
+    EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::Extracted);
+    const auto kept = backups::ListBackups(backups, "ColdBoot.vag");
+    EXPECT_EQ(kept.size(), 2u);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "The earlier ColdBoot.vag is kept as " + Shown(kept[1].path));
+    EXPECT_EQ(ReadAll(kept[1].path), Pattern(500, 32));
+}
+
 TEST_F(Extraction, MissingOrHeldFilesFailAndChangeNothing) {
-    EXPECT_THROW(ExtractStartupSound(opening, log), fileio::FileError);
+    EXPECT_THROW(ExtractStartupSound(opening, log, backups), fileio::FileError);
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir / "ColdBoot.vag"));
 
@@ -131,7 +180,7 @@ TEST_F(Extraction, MissingOrHeldFilesFailAndChangeNothing) {
     const Bytes oldSound = {9, 9, 9};
     WriteAll(dir / "ColdBoot.vag", oldSound);
     fileio::File holder = fileio::File::Open(dir / "ColdBoot.vag", fileio::OpenMode::Read);
-    const fileio::FileError error = Caught([&] { ExtractStartupSound(opening, log); });
+    const fileio::FileError error = Caught([&] { ExtractStartupSound(opening, log, backups); });
     EXPECT_EQ(error.refusal(), fileio::Refusal::InUseHere);
     holder.Close();
     EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), oldSound);
@@ -159,7 +208,7 @@ TEST_F(Insertion, FillsUpAndWritesBothCopies) {
         const Bytes sound = VagSound(size, 7);
         WriteAll(opening, original);
         WriteAll(vag, sound);
-        EXPECT_EQ(InsertStartupSound(opening, vag, log, never), InsertOutcome::Inserted);
+        EXPECT_EQ(InsertStartupSound(opening, vag, log, never, backups), InsertOutcome::Inserted);
 
         Bytes filled = sound;
         filled.resize(SoundLength, 0);
@@ -169,7 +218,7 @@ TEST_F(Insertion, FillsUpAndWritesBothCopies) {
         EXPECT_EQ(lines, SuccessLines(Shown(opening), Shown(vag), SoundLength - size, "All done!")) << size;
 
         // What was inserted extracts again, name block included.
-        EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::Extracted);
+        EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::Extracted);
         EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(expected, SoundStart, SoundLength));
     }
 }
@@ -177,12 +226,22 @@ TEST_F(Insertion, FillsUpAndWritesBothCopies) {
 TEST_F(Insertion, RunningTwiceAddsNothingTheSecondTime) {
     WriteAll(opening, OpeningFile(8));
     WriteAll(vag, VagSound(500, 9));
-    InsertStartupSound(opening, vag, log, never);
+    const Bytes original = ReadAll(opening), sound = ReadAll(vag);
+    InsertStartupSound(opening, vag, log, never, backups);
     const Bytes first = ReadAll(opening);
+    // Both files are kept as they were before the first run changed them.
+    const auto opened = backups::ListBackups(backups, "opening_plugin.rco");
+    const auto padded = backups::ListBackups(backups, "new.vag");
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(padded.size(), 1u);
+    EXPECT_EQ(ReadAll(opened[0].path), original);
+    EXPECT_EQ(ReadAll(padded[0].path), sound);
     lines.clear();
-    InsertStartupSound(opening, vag, log, never);
+    InsertStartupSound(opening, vag, log, never, backups);
     EXPECT_EQ(ReadAll(opening), first);
     EXPECT_EQ(lines[3], "Padding done! Added 0 Byte");
+    // The second run changed neither file, and kept nothing.
+    EXPECT_EQ(BackupNames(backups).size(), 2u);
 }
 
 // Too big: logged, and neither file changes; the opening file is not even opened.
@@ -192,7 +251,7 @@ TEST_F(Insertion, RefusesASoundTooBig) {
     const Bytes sound = VagSound(SoundLength + 1, 11);
     WriteAll(vag, sound);
     FaultPlan plan;
-    EXPECT_EQ(InsertStartupSound(opening, vag, log, never), InsertOutcome::TooBig);
+    EXPECT_EQ(InsertStartupSound(opening, vag, log, never, backups), InsertOutcome::TooBig);
     EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + Shown(opening), "Checking Filesize of " + Shown(vag),
                                                Shown(vag) + " is too big to insert!"}));
     EXPECT_EQ(ReadAll(vag), sound);
@@ -205,7 +264,7 @@ TEST_F(Insertion, SizeIsASixtyFourBitCount) {
     WriteAll(opening, OpeningFile(12));
     WriteAll(vag, {});
     std::filesystem::resize_file(vag, (std::uint64_t{1} << 32) + 100);
-    EXPECT_EQ(InsertStartupSound(opening, vag, log, never), InsertOutcome::TooBig);
+    EXPECT_EQ(InsertStartupSound(opening, vag, log, never, backups), InsertOutcome::TooBig);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], Shown(vag) + " is too big to insert!");
     EXPECT_EQ(std::filesystem::file_size(vag), (std::uint64_t{1} << 32) + 100);
@@ -236,7 +295,7 @@ TEST_F(Insertion, RefusesAFileThatIsNoVagSound) {
         WriteAll(vag, c.sound);
         FaultPlan plan;
         try {
-            InsertStartupSound(opening, vag, log, never);
+            InsertStartupSound(opening, vag, log, never, backups);
             ADD_FAILURE() << "not refused";
         } catch (const RefusedError& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -287,7 +346,7 @@ TEST_F(Insertion, AsksBeforeWritingAnOpeningFileNotAsExpected) {
             asked.clear();
             WriteAll(opening, c.opening);
             WriteAll(vag, sound);
-            EXPECT_EQ(InsertStartupSound(opening, vag, log, Answer(answer)),
+            EXPECT_EQ(InsertStartupSound(opening, vag, log, Answer(answer), backups),
                       answer ? InsertOutcome::Inserted : InsertOutcome::Declined);
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].size, c.found.size);
@@ -358,7 +417,7 @@ TEST_F(Insertion, OpeningFileThatCannotBeUsedChangesNeitherFile) {
             });
         std::string text;
         try {
-            InsertStartupSound(c.opening, vag, log, never);
+            InsertStartupSound(c.opening, vag, log, never, backups);
         } catch (const std::exception& error) {
             text = error.what();
         }
@@ -374,14 +433,14 @@ TEST_F(Insertion, OpeningFileThatCannotBeUsedChangesNeitherFile) {
 TEST_F(Insertion, VagFileThatCannotBeOpenedIsRefusedAfterTwoLines) {
     const Bytes original = OpeningFile(22);
     WriteAll(opening, original);
-    EXPECT_THROW(InsertStartupSound(opening, vag, log, never), fileio::FileError);  // no VAG file
+    EXPECT_THROW(InsertStartupSound(opening, vag, log, never, backups), fileio::FileError);  // no VAG file
     EXPECT_EQ(lines.size(), 2u);
 
     const Bytes sound = VagSound(SoundLength, 23);
     WriteAll(vag, sound);
     fileio::File holder = fileio::File::Open(vag, fileio::OpenMode::Read);
     lines.clear();
-    const fileio::FileError error = Caught([&] { InsertStartupSound(opening, vag, log, never); });
+    const fileio::FileError error = Caught([&] { InsertStartupSound(opening, vag, log, never, backups); });
     EXPECT_EQ(error.refusal(), fileio::Refusal::InUseHere);
     EXPECT_EQ(lines.size(), 2u);
     holder.Close();
@@ -395,7 +454,7 @@ TEST_F(Insertion, SoundImageFromMemory) {
     const Bytes image = VagSound(SoundLength, 24);
     const Bytes original = OpeningFile(25);
     WriteAll(opening, original);
-    EXPECT_EQ(InsertSoundImage(opening, image, log, never), InsertOutcome::Inserted);
+    EXPECT_EQ(InsertSoundImage(opening, image, log, never, backups), InsertOutcome::Inserted);
     EXPECT_EQ(ReadAll(opening), InsertedOpening(original, image));
     EXPECT_EQ(lines, (std::vector<std::string>{"Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                                "All done!"}));
@@ -403,12 +462,12 @@ TEST_F(Insertion, SoundImageFromMemory) {
     lines.clear();
     const Bytes other = OpeningFile(26, 300000);
     WriteAll(opening, other);
-    EXPECT_EQ(InsertSoundImage(opening, image, log, Answer(false)), InsertOutcome::Declined);
+    EXPECT_EQ(InsertSoundImage(opening, image, log, Answer(false), backups), InsertOutcome::Declined);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(ReadAll(opening), other);
-    EXPECT_THROW(InsertSoundImage(opening, Slice(image, 0, SoundLength - 1), log, never), std::invalid_argument);
-    EXPECT_THROW(InsertSoundImage(dir / "missing.rco", image, log, never), fileio::FileError);
+    EXPECT_THROW(InsertSoundImage(opening, Slice(image, 0, SoundLength - 1), log, never, backups), std::invalid_argument);
+    EXPECT_THROW(InsertSoundImage(dir / "missing.rco", image, log, never, backups), fileio::FileError);
     EXPECT_EQ(ReadAll(opening), other);
 }
 

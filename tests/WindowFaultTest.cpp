@@ -65,6 +65,10 @@ private:
     std::filesystem::path MenuPath() const { return *folder / "topmenu_plugin.rco"; }
     std::filesystem::path OpeningPath() const { return *folder / "opening_plugin.rco"; }
     std::filesystem::path SoundPath() const { return *folder / "new.vag"; }
+    // Every run starts without backups, nor the folders above them that the
+    // window makes, so that each run makes the same ones.
+    static void ClearBackups() { std::filesystem::remove_all(WindowBackups().parent_path()); }
+    void BeforeWindowRun(Action action);
 
     void WriteFixtures(Action action);
     void Prepare(Action action);
@@ -134,6 +138,7 @@ void WindowFaultTest::Start(Action action, bool boxFollows) {
 
 CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::Fault fault) {
     WriteFixtures(action);
+    ClearBackups();
     CoreOutcome outcome;
     const auto log = [&outcome](const std::string& line) {
         // A CR LF inside a line makes two lines of the window's log.
@@ -148,13 +153,16 @@ CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::
                                            [&](int, const std::string&) { ++outcome.delivered; });
                     break;
                 case Action::Patch:
-                    menutext::PatchMenuFile(MenuPath(), English(), EditedTexts(), LimitsOf(English()));
+                    menutext::PatchMenuFile(MenuPath(), English(), EditedTexts(), LimitsOf(English()),
+                                            AsLoaded(MenuPath(), English()), WindowBackups());
                     break;
                 case Action::Extract:
-                    outcome.readFailed = startsound::ExtractStartupSound(OpeningPath(), log) ==
+                    outcome.readFailed = startsound::ExtractStartupSound(OpeningPath(), log, WindowBackups()) ==
                                          startsound::ExtractOutcome::ReadFailed;
                     break;
-                case Action::Insert: startsound::InsertStartupSound(OpeningPath(), SoundPath(), log, nullptr); break;
+                case Action::Insert:
+                    startsound::InsertStartupSound(OpeningPath(), SoundPath(), log, nullptr, WindowBackups());
+                    break;
             }
         } catch (const std::exception& error) {
             outcome.error = QString::fromUtf8(error.what());
@@ -163,6 +171,19 @@ CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::
     outcome.disk = Snapshot(folder->path());
     WriteFixtures(action);
     return outcome;
+}
+
+// The window's run starts as the core's did: without backups, and a patch
+// from a load of the file as it is (a patch expects the strings it loaded or
+// last wrote, and the files were put back behind the window's back).
+void WindowFaultTest::BeforeWindowRun(Action action) {
+    ClearBackups();
+    if (action != Action::Patch) return;
+    answers->ChooseFile(ToQString(MenuPath()));
+    Click(QStringLiteral("SpeedButton1"));
+    const auto texts = EditedTexts();
+    for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QString::fromStdString(texts[slot - 1]));
+    answers->Take();
 }
 
 // The action, run without a fault on the files as they are, does all of its work.
@@ -191,8 +212,10 @@ void WindowFaultTest::CheckCleanRun(Action action) {
             break;
         }
         case Action::Extract:
-            QCOMPARE(lines.size(), 3);
-            QVERIFY(lines.last().startsWith("ColdBoot.vag has been extracted to "));
+            // An earlier ColdBoot.vag of other bytes: one more line, where it is kept.
+            QVERIFY(lines.size() == 3 ||
+                    (lines.size() == 4 && lines[3].startsWith("The earlier ColdBoot.vag is kept as ")));
+            QVERIFY(lines[2].startsWith("ColdBoot.vag has been extracted to "));
             QVERIFY(ReadAll(*folder / "ColdBoot.vag") ==
                     Slice(opening, startsound::SoundStart, startsound::SoundLength));
             break;
@@ -219,6 +242,7 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn_data() {
 void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
     QFETCH(Action, action);
     Prepare(action);
+    ClearBackups();
 
     // The operations of a clean run are the points at which it can fail.
     std::vector<FaultPlan::Step> steps;
@@ -237,9 +261,10 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
     QCOMPARE(enabled, (QList<bool>{menuAction, menuAction, true, !menuAction, !menuAction}));
 
     // After an insertion, whole or not, the sound panel reads the first copy
-    // again: an open and a read of the opening file, the last two operations.
+    // again: an open, a read and the close of the opening file, the last three
+    // operations.
     // The Sound panel reads the opening file after an insertion (in a build with it).
-    const std::size_t panelSteps = QUIRNEL_SOUND && action == Action::Insert ? 2 : 0;
+    const std::size_t panelSteps = QUIRNEL_SOUND && action == Action::Insert ? 3 : 0;
     for (std::size_t at = steps.size() - panelSteps + 1; at <= steps.size(); ++at)
         QVERIFY(steps[at - 1].path == OpeningPath() && steps[at - 1].operation != fileio::Operation::Write);
 
@@ -262,6 +287,7 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
             if (action == Action::Load)
                 for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QStringLiteral("-"));
             std::size_t operations = 0;
+            BeforeWindowRun(action);
             {
                 FaultPlan plan(at, fault);
                 Start(action, failed || action == Action::Patch);
@@ -317,7 +343,10 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                              qPrintable(where + QStringLiteral(", Edit%1").arg(slot)));
                 }
 
-            // The window goes on: the same action, without a fault, works.
+            // The window goes on: the same action, without a fault, works
+            // (a patch after a load, as the file has changed).
+            if (action == Action::Patch) WriteFixtures(action);
+            BeforeWindowRun(action);
             CheckCleanRun(action);
             if (QTest::currentTestFailed()) QFAIL(qPrintable("the run after " + where));
         }

@@ -955,12 +955,15 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
     ChooseOpeningFile(openingPath);
     answers->Take();
     {
-        // The sound's open and read, the opening file's open and two reads,
-        // then the write of the padding.
-        FaultPlan plan(6);
+        // The write of the padding, once both files are read and kept.
+        fileio::SetFaultHook([&](const fileio::OperationInfo& info) {
+            return info.operation == fileio::Operation::Write && info.path == soundPath ? fileio::Fault::Fail
+                                                                                         : fileio::Fault::None;
+        });
         answers->ChooseFile(ToQString(soundPath));
         answers->PressOk();
         Click(QStringLiteral("SpeedButton5"));
+        fileio::SetFaultHook(nullptr);
     }
     box = answers->Take().value(1);
     QCOMPARE(box.icon, QMessageBox::Critical);

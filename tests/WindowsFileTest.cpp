@@ -129,7 +129,7 @@ TEST(WindowsSharing, ExtractionCannotReplaceItsOwnInputUnderAnotherCase) {
     WriteAll(dir / "coldboot.VAG", original);
     std::vector<std::string> lines;
     const startsound::Log log = [&](const std::string& line) { lines.push_back(line); };
-    EXPECT_THROW(startsound::ExtractStartupSound(dir / "coldboot.VAG", log), startsound::RefusedError);
+    EXPECT_THROW(startsound::ExtractStartupSound(dir / "coldboot.VAG", log, dir / "Backups"), startsound::RefusedError);
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_EQ(ReadAll(dir / "coldboot.VAG"), original);
     EXPECT_EQ(fileio::OpenFileCount(), 0);
@@ -209,13 +209,14 @@ TEST_F(WidePaths, MenuFileLoadsAndPatches) {
     const path menu = folder / "topmenu_plugin.rco";
     WriteAll(menu, fixture.bytes);
     std::array<std::string, 20> loaded;
-    LoadMenuFile(menu, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
+    const MenuSnapshot strings =
+        LoadMenuFile(menu, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; }).strings;
     EXPECT_EQ(loaded, fixture.texts);
 
     std::array<std::string, 20> edited;
     for (int n = 0; n < 20; ++n) edited[n] = std::string(1, static_cast<char>('a' + n));
     const std::array<int, 20> limits = LimitsOf(profile);
-    PatchMenuFile(menu, profile, edited, limits);
+    PatchMenuFile(menu, profile, edited, limits, strings, folder / "Backups");
     LoadMenuFile(menu, profile, [&](int slot, const std::string& text) { loaded[slot - 1] = text; });
     for (int n = 0; n < 20; ++n)
         EXPECT_EQ(loaded[n], edited[n] + std::string(static_cast<std::size_t>(limits[n] - 1), ' ')) << n + 1;
@@ -233,7 +234,7 @@ TEST_F(WidePaths, SoundExtractsAndInserts) {
     const std::string shownFolder = SystemUtf8(folder);
     ASSERT_NE(shownFolder.find("Quirnel \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"), std::string::npos);
 
-    EXPECT_EQ(ExtractStartupSound(opening, log), ExtractOutcome::Extracted);
+    EXPECT_EQ(ExtractStartupSound(opening, log, folder / "Backups"), ExtractOutcome::Extracted);
     EXPECT_EQ(ReadAll(folder / "ColdBoot.vag"), Slice(original, SoundStart, SoundLength));
     EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + shownFolder + "\\opening_plugin.rco",
                                                "Extracting File: ColdBoot.vag",
@@ -242,7 +243,7 @@ TEST_F(WidePaths, SoundExtractsAndInserts) {
     lines.clear();
     const Bytes sound = VagSound(SoundLength - 16, 5);
     WriteAll(vag, sound);
-    EXPECT_EQ(InsertStartupSound(opening, vag, log, nullptr), InsertOutcome::Inserted);
+    EXPECT_EQ(InsertStartupSound(opening, vag, log, nullptr, folder / "Backups"), InsertOutcome::Inserted);
     const std::string shownVag = shownFolder + "\\T\xC3\xB6ne \xE6\x97\xA5\xE6\x9C\xAC.vag";
     EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + shownFolder + "\\opening_plugin.rco",
                                                "Checking Filesize of " + shownVag,
@@ -328,7 +329,8 @@ TEST(WindowsDirectoryPart, ExtractionWritesBesideTheFileAndLogsItsFolder) {
             SCOPED_TRACE(fileio::DisplayPath(c.opening));
             std::filesystem::remove(dir / "ColdBoot.vag");
             std::vector<std::string> lines;
-            EXPECT_EQ(ExtractStartupSound(c.opening, [&](const std::string& line) { lines.push_back(line); }),
+            EXPECT_EQ(ExtractStartupSound(c.opening, [&](const std::string& line) { lines.push_back(line); },
+                                          dir / "Backups"),
                       ExtractOutcome::Extracted);
             ASSERT_EQ(lines.size(), 3u);
             EXPECT_EQ(lines[2], "ColdBoot.vag has been extracted to " + c.shownFolder);

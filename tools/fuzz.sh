@@ -13,7 +13,7 @@ install_missing clang libclang-rt-14-dev
 out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  tests/fuzz/MenuReaderFuzz.cpp fileio/File.cpp menutext/LanguageProfile.cpp menutext/MenuString.cpp \
+  tests/fuzz/MenuReaderFuzz.cpp fileio/File.cpp backups/Backups.cpp menutext/LanguageProfile.cpp menutext/MenuString.cpp \
   menutext/MenuFile.cpp -o "$out/menu_reader_fuzz"
 # Files reach past the last menu string at byte 24808, so inputs may be that long.
 "$out/menu_reader_fuzz" -max_total_time="$seconds" -max_len=32768 -artifact_prefix="$out/" \

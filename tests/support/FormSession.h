@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <filesystem>
@@ -31,6 +32,26 @@ protected:
         });
         SetUpApplication();
         TOpenDialog::UseQtDialogForTests(true);
+        // The window keeps its backups below the user's data folder: here one
+        // of the tests' own, so that none reach the user's, nor another test
+        // program's running at the same time.
+        static TempDir data;
+#ifdef Q_OS_WIN
+        QStandardPaths::setTestModeEnabled(true);
+#else
+        qputenv("XDG_DATA_HOME", ToQString(data.path()).toUtf8());
+#endif
+    }
+
+    // Where the window keeps its backups.
+    static std::filesystem::path WindowBackups() {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Backups");
+#ifdef Q_OS_WIN
+        return std::filesystem::path(folder.toStdWString());
+#else
+        return std::filesystem::path(folder.toStdU16String());
+#endif
     }
 
     void OpenForm() {

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -90,6 +91,10 @@ std::array<int, 20> LimitsOf(const menutext::LanguageProfile& profile) {
     return limits;
 }
 
+menutext::MenuSnapshot AsLoaded(const std::filesystem::path& path, const menutext::LanguageProfile& profile) {
+    return menutext::SnapshotOf(ReadAll(path), profile);
+}
+
 std::array<std::string, 20> EditedTexts() {
     std::array<std::string, 20> texts;
     for (int n = 0; n < menutext::SlotCount; ++n)
@@ -133,7 +138,8 @@ Bytes OpeningFile(unsigned seed, std::size_t size) {
 
 FaultPlan::FaultPlan(std::size_t failAt, fileio::Fault fault) {
     fileio::SetFaultHook([this, failAt, fault](const fileio::OperationInfo& info) {
-        Step step{info.operation, info.path, info.offset, {}, info.size, progress ? progress() : 0};
+        Step step{info.operation, info.path, info.offset, {}, info.size, progress ? progress() : 0,
+                  info.newPath ? *info.newPath : std::filesystem::path()};
         if (info.data != nullptr) {
             const auto* data = static_cast<const unsigned char*>(info.data);
             step.data.assign(data, data + info.size);
@@ -154,12 +160,19 @@ Folder Snapshot(const std::filesystem::path& folder) {
     return files;
 }
 
-Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault) {
+Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault,
+              const std::filesystem::path& root) {
     for (std::size_t i = 0; i < steps.size() && (failAt == 0 || i < failAt); ++i) {
         const FaultPlan::Step& step = steps[i];
         const bool failing = i + 1 == failAt;
+        if (step.path.parent_path() != root) {
+            if (failing) break;
+            continue;
+        }
         const std::string name = step.path.filename().string();
-        if (step.operation == fileio::Operation::Create && !failing) folder[name].clear();
+        // A create never truncates: that is a truncation of its own.
+        if (step.operation == fileio::Operation::Create && !failing) folder[name];
+        if (step.operation == fileio::Operation::Truncate && !failing) folder[name].resize(step.offset, 0);
         if (step.operation == fileio::Operation::Write) {
             Bytes data = step.data;
             if (failing) {
@@ -173,6 +186,14 @@ Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::siz
         if (failing) break;
     }
     return folder;
+}
+
+std::vector<std::string> BackupNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace testsupport

@@ -15,6 +15,7 @@
 
 #include "fileio/File.h"
 #include "menutext/LanguageProfile.h"
+#include "menutext/MenuFile.h"
 
 namespace testsupport {
 
@@ -66,6 +67,10 @@ MenuFixture FullMenuFile(const menutext::LanguageProfile& profile);
 // The twenty limits of a profile, slot 1 first, as the window gives them.
 std::array<int, 20> LimitsOf(const menutext::LanguageProfile& profile);
 
+// The strings of the file at path as a load under profile would find them:
+// what a patch of a file that was not loaded first expects.
+menutext::MenuSnapshot AsLoaded(const std::filesystem::path& path, const menutext::LanguageProfile& profile);
+
 // Twenty edited texts of 0 to 3 characters, each within every slot's limit.
 std::array<std::string, 20> EditedTexts();
 
@@ -93,6 +98,7 @@ public:
         Bytes data;        // writes only
         std::size_t size;
         std::size_t progress;  // what progress() said just before the step
+        std::filesystem::path newPath;  // renames only
     };
     explicit FaultPlan(std::size_t failAt = 0, fileio::Fault fault = fileio::Fault::Fail);
     ~FaultPlan();
@@ -106,11 +112,16 @@ private:
     std::vector<Step> steps_;
 };
 
-// The files of a folder, by name. Replay applies the creates and writes of
-// steps to it, up to and including step failAt (all when 0), the failing step
-// as the fault leaves it: what the disk must show afterwards.
+// The files of a folder, by name, without those of its subfolders. Replay
+// applies the creates, writes and truncations of steps on files in root to
+// it, up to and including step failAt (all when 0), the failing step as the
+// fault leaves it: what the disk must show afterwards.
 using Folder = std::map<std::string, Bytes>;
 Folder Snapshot(const std::filesystem::path& folder);
-Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault);
+Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault,
+              const std::filesystem::path& root);
+
+// The names of the backups in folder, none when it does not exist.
+std::vector<std::string> BackupNames(const std::filesystem::path& folder);
 
 }  // namespace testsupport

@@ -1,0 +1,20 @@
+// What a backup holds, told from its bytes with the checks the actions
+// themselves make. Here rather than in menutext or startsound, which know
+// nothing of each other.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace backups {
+
+// In words, for the list of backups, what the copy backupFile of a file named
+// fileName holds: for a topmenu_plugin.rco the editions whose places its
+// strings fill ("a menu file of the German edition"); for an
+// opening_plugin.rco whether both copies of the sound start with a VAG header
+// and its size is right, or what is not; for a .vag file whether it is a VAG
+// sound, or why not. Empty for a file of another name. Reads the copy whole;
+// failures throw fileio::FileError.
+std::string DescribeBackup(const std::filesystem::path& backupFile, const std::filesystem::path& fileName);
+
+}  // namespace backups

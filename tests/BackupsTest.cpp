@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include "backups/BackupInfo.h"
+#include "backups/Backups.h"
+#include "menutext/MenuFile.h"
+#include "startsound/StartupSound.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+using namespace backups;
+
+namespace {
+
+constexpr BackupTime Time{2026, 12, 13, 14, 5, 9};
+
+// 14:05:09 local time on 13 December 2026, as the clock gives it.
+std::chrono::system_clock::time_point At(const BackupTime& time) {
+    std::tm local{};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+TEST(BackupNames, TellTheFileTheDateAndTheTime) {
+    struct Case {
+        const char8_t* file;
+        int number;
+        const char8_t* name;
+    };
+    const Case cases[] = {
+        {u8"topmenu_plugin.rco", 1, u8"topmenu_plugin.rco 2026-12-13 14-05-09.rco"},
+        {u8"ColdBoot.vag", 1, u8"ColdBoot.vag 2026-12-13 14-05-09.vag"},
+        {u8"opening_plugin.rco", 2, u8"opening_plugin.rco 2026-12-13 14-05-09 (2).rco"},
+        {u8"Töne.vag", 13, u8"Töne.vag 2026-12-13 14-05-09 (13).vag"},
+        {u8"README", 1, u8"README 2026-12-13 14-05-09"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path name = BackupName(std::filesystem::path(c.file), Time, c.number);
+        EXPECT_EQ(name, std::filesystem::path(c.name)) << fileio::DisplayPath(name);
+        // Read back from the name alone: the time and the number.
+        const auto entry = ParseBackupName(name, std::filesystem::path(c.file));
+        ASSERT_TRUE(entry) << fileio::DisplayPath(name);
+        EXPECT_EQ(entry->time, Time);
+        EXPECT_EQ(entry->number, c.number);
+    }
+    EXPECT_EQ(BackupName("/some/folder/topmenu_plugin.rco", Time), "topmenu_plugin.rco 2026-12-13 14-05-09.rco");
+    EXPECT_EQ(LocalTime(At(Time)), Time);
+}
+
+// What is no backup of topmenu_plugin.rco is never listed, nor restored.
+TEST(BackupNames, OthersAreNotTakenForBackups) {
+    const char* const others[] = {
+        "opening_plugin.rco 2026-12-13 14-05-09.rco",        // another file's
+        "topmenu_plugin.rco 2026-12-13 14-05-09.vag",        // another extension
+        "topmenu_plugin.rco 2026-12-13 14-05-09",            // none
+        "topmenu_plugin.rco 2026-12-13 14-05-09 (1).rco",    // the first has no number
+        "topmenu_plugin.rco 2026-12-13 14-05-09 (02).rco",
+        "topmenu_plugin.rco 2026-12-13 14-05-09 ().rco",
+        "topmenu_plugin.rco 2026-13-13 14-05-09.rco",        // month 13
+        "topmenu_plugin.rco 2026-12-13 14:05:09.rco",
+        "topmenu_plugin.rco 2026-12-13 14-05-0x.rco",
+        "topmenu_plugin.rco2026-12-13 14-05-09.rco",
+        "topmenu_plugin.rco.0123456789abcdef.partial",       // a copy being written
+        "topmenu_plugin.rco",
+    };
+    for (const char* name : others) EXPECT_FALSE(ParseBackupName(name, "topmenu_plugin.rco")) << name;
+}
+
+struct KeepTest : ::testing::Test {
+    TempDir dir;
+    std::filesystem::path folder = dir / "data" / "Quirnel" / "Backups";  // made with its parents
+    std::filesystem::path original = dir / "topmenu_plugin.rco";
+    void TearDown() override { EXPECT_EQ(fileio::OpenFileCount(), 0); }
+};
+
+// The folder grows only with contents it does not hold yet; a name taken in
+// the same second by other bytes makes the next copy " (2)".
+TEST_F(KeepTest, EachContentIsKeptOnce) {
+    const Bytes a = Pattern(3000, 1), b = Pattern(3000, 2), c = Pattern(10, 3);
+    const KeptCopy first = Keep(folder, original, a, At(Time));
+    EXPECT_TRUE(first.madeNow);
+    EXPECT_EQ(first.path, folder / "topmenu_plugin.rco 2026-12-13 14-05-09.rco");
+    EXPECT_EQ(ReadAll(first.path), a);
+
+    struct Step {
+        const Bytes& bytes;
+        BackupTime time;
+        const char* name;
+        bool madeNow;
+    };
+    const BackupTime later{2026, 12, 13, 14, 6, 0};
+    const Step steps[] = {
+        {a, Time, "topmenu_plugin.rco 2026-12-13 14-05-09.rco", false},       // the same bytes again
+        {a, later, "topmenu_plugin.rco 2026-12-13 14-05-09.rco", false},      // later: still the one copy
+        {b, Time, "topmenu_plugin.rco 2026-12-13 14-05-09 (2).rco", true},    // other bytes, same second
+        {c, Time, "topmenu_plugin.rco 2026-12-13 14-05-09 (3).rco", true},
+        {b, later, "topmenu_plugin.rco 2026-12-13 14-05-09 (2).rco", false},
+        {Bytes{}, later, "topmenu_plugin.rco 2026-12-13 14-06-00.rco", true}, // an empty file is a content too
+    };
+    for (const Step& step : steps) {
+        const KeptCopy kept = Keep(folder, original, step.bytes, At(step.time));
+        EXPECT_EQ(kept.path.filename(), step.name);
+        EXPECT_EQ(kept.madeNow, step.madeNow) << step.name;
+        EXPECT_EQ(ReadAll(kept.path), step.bytes) << step.name;
+    }
+    EXPECT_EQ(BackupNames(folder).size(), 4u);  // and no part-written copy
+
+    // Newest first, by time, then by number; another file's copies apart.
+    Keep(folder, dir / "opening_plugin.rco", a, At(later));
+    WriteAll(folder / "notes.txt", {});
+    const std::vector<BackupEntry> listed = ListBackups(folder, "topmenu_plugin.rco");
+    std::vector<std::string> names;
+    for (const BackupEntry& entry : listed) names.push_back(entry.path.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"topmenu_plugin.rco 2026-12-13 14-06-00.rco",
+                                               "topmenu_plugin.rco 2026-12-13 14-05-09 (3).rco",
+                                               "topmenu_plugin.rco 2026-12-13 14-05-09 (2).rco",
+                                               "topmenu_plugin.rco 2026-12-13 14-05-09.rco"}));
+    EXPECT_EQ(listed[1].size, 10u);
+    EXPECT_EQ(listed[1].number, 3);
+    EXPECT_EQ(listed[0].time, later);
+    EXPECT_TRUE(ListBackups(dir / "none", "topmenu_plugin.rco").empty());
+}
+
+// Where no copy can be made, the error says why, and nothing part-written
+// is left under a backup's name.
+TEST_F(KeepTest, ACopyThatCannotBeMadeSaysWhy) {
+    WriteAll(dir / "data", {});  // a file where the folder's parent would be
+    try {
+        Keep(folder, original, Pattern(10, 4));
+        ADD_FAILURE() << "kept";
+    } catch (const BackupError& error) {
+        const std::string text = error.what();
+        EXPECT_TRUE(text.starts_with("Nothing was written: the backup of \"" + fileio::DisplayPath(original) +
+                                     "\" could not be made: cannot create the folder "))
+            << text;
+    }
+    std::filesystem::remove(dir / "data");
+
+    // The copy's write falls short (a full disk): no copy, none part-written.
+    {
+        // The flush of the folder above the new one, the create, its truncation, the write.
+        FaultPlan plan(4, fileio::Fault::Short);
+        try {
+            Keep(dir / "Backups", original, Pattern(100, 5));
+            ADD_FAILURE() << "kept";
+        } catch (const BackupError& error) {
+            EXPECT_EQ(error.kind(), fileio::ErrorKind::Write);
+            EXPECT_EQ(std::string(error.what()), "Nothing was written: the backup of \"" +
+                                                     fileio::DisplayPath(original) +
+                                                     "\" could not be made: its copy cannot be written to the folder \"" +
+                                                     fileio::DisplayPath(dir / "Backups") + "\": simulated failure");
+        }
+        ASSERT_GE(plan.steps().size(), 4u);
+        EXPECT_EQ(plan.steps()[3].operation, fileio::Operation::Write);
+    }
+    EXPECT_TRUE(BackupNames(dir / "Backups").empty());
+    EXPECT_THROW(Keep("", original, Pattern(1, 6)), std::invalid_argument);
+}
+
+// A file too large for a backup is refused before it is read.
+TEST_F(KeepTest, AFileTooLargeIsNotRead) {
+    WriteAll(original, {});
+    std::filesystem::resize_file(original, LargestFile + 1);
+    fileio::File file = fileio::File::Open(original, fileio::OpenMode::Read);
+    FaultPlan plan;
+    try {
+        ReadForBackup(file);
+        ADD_FAILURE() << "read";
+    } catch (const BackupError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Nothing was written: the backup of \"" + fileio::DisplayPath(original) +
+                      "\" could not be made: it has 67108865 bytes, and backups are made of files of up to "
+                      "67108864 bytes");
+    }
+    EXPECT_TRUE(plan.steps().empty());
+}
+
+// Every action: when its backup cannot be made, it writes nothing at all.
+TEST(BackupsOfActions, NoCopyMeansNoWrite) {
+    using namespace startsound;
+    const auto& english = menutext::ProfileFor(menutext::Language::English);
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& dir, const std::filesystem::path& backups)> run;
+    };
+    const Case cases[] = {
+        {"patch",
+         [&](const auto& dir, const auto& backups) {
+             menutext::PatchMenuFile(dir / "topmenu_plugin.rco", english, EditedTexts(), LimitsOf(english),
+                                     AsLoaded(dir / "topmenu_plugin.rco", english), backups);
+         }},
+        {"extract",
+         [](const auto& dir, const auto& backups) {
+             ExtractStartupSound(dir / "opening_plugin.rco", [](const std::string&) {}, backups);
+         }},
+        {"insert",
+         [](const auto& dir, const auto& backups) {
+             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", [](const std::string&) {}, nullptr,
+                                backups);
+         }},
+        {"insert_image",
+         [](const auto& dir, const auto& backups) {
+             InsertSoundImage(dir / "opening_plugin.rco", VagSound(SoundLength, 9), [](const std::string&) {}, nullptr,
+                              backups);
+         }},
+        {"restore",
+         [](const auto& dir, const auto& backups) {
+             RestoreFromBackup(dir / "topmenu_plugin.rco", dir / "kept" / BackupName("topmenu_plugin.rco", Time),
+                               backups);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteAll(dir / "topmenu_plugin.rco", FullMenuFile(english).bytes);
+        WriteAll(dir / "opening_plugin.rco", OpeningFile(7));
+        WriteAll(dir / "ColdBoot.vag", Pattern(20, 8));
+        WriteAll(dir / "new.vag", VagSound(1000, 10));
+        std::filesystem::create_directory(dir / "kept");
+        WriteAll(dir / "kept" / BackupName("topmenu_plugin.rco", Time), Pattern(30, 11));
+        WriteAll(dir / "Backups", {});  // a file: no folder can be made there
+        const Folder before = Snapshot(dir.path());
+        try {
+            c.run(dir.path(), dir / "Backups" / "Quirnel");
+            ADD_FAILURE() << "done";
+        } catch (const BackupError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Nothing was written: the backup of \"" +
+                                                              fileio::DisplayPath(dir.path())))
+                << error.what();
+        }
+        EXPECT_EQ(Snapshot(dir.path()), before);
+        EXPECT_EQ(fileio::OpenFileCount(), 0);
+    }
+}
+
+struct Restore : ::testing::Test {
+    TempDir dir;
+    std::filesystem::path backups = dir / "Backups";
+    void TearDown() override { EXPECT_EQ(fileio::OpenFileCount(), 0); }
+};
+
+// A patch, then a restore of the copy it kept: the file is as before the
+// patch, and the patched file is kept in its turn.
+TEST_F(Restore, RoundTrip) {
+    const auto& german = menutext::ProfileFor(menutext::Language::German);
+    const MenuFixture fixture = FullMenuFile(german);
+    const auto menu = dir / "topmenu_plugin.rco";
+    WriteAll(menu, fixture.bytes);
+    menutext::PatchMenuFile(menu, german, EditedTexts(), LimitsOf(german), AsLoaded(menu, german), backups);
+    const Bytes patched = ReadAll(menu);
+    const auto kept = ListBackups(backups, "topmenu_plugin.rco");
+    ASSERT_EQ(kept.size(), 1u);
+
+    const Restored restored = RestoreFromBackup(menu, kept[0].path, backups);
+    EXPECT_TRUE(restored.changed);
+    EXPECT_EQ(ReadAll(menu), fixture.bytes);
+    ASSERT_TRUE(restored.keptAs);
+    EXPECT_EQ(ReadAll(*restored.keptAs), patched);
+    EXPECT_EQ(ListBackups(backups, "topmenu_plugin.rco").size(), 2u);
+
+    // Again: the file holds those bytes already; nothing is written or kept.
+    FaultPlan plan;
+    const Restored again = RestoreFromBackup(menu, kept[0].path, backups);
+    EXPECT_FALSE(again.changed);
+    EXPECT_FALSE(again.keptAs);
+    for (const auto& step : plan.steps()) EXPECT_NE(step.operation, fileio::Operation::Write);
+    EXPECT_EQ(ListBackups(backups, "topmenu_plugin.rco").size(), 2u);
+}
+
+// A copy longer or shorter than the file: the file ends where the copy does.
+TEST_F(Restore, TheFileTakesTheCopysSize) {
+    const auto file = dir / "ColdBoot.vag";
+    for (std::size_t size : {std::size_t{10}, std::size_t{5000}, std::size_t{0}}) {
+        SCOPED_TRACE(size);
+        WriteAll(file, Pattern(1000, 12));
+        std::filesystem::create_directories(backups);
+        const auto copy = backups / BackupName("ColdBoot.vag", {2020, 1, 1, 0, 0, static_cast<int>(size % 60)});
+        WriteAll(copy, Pattern(size, 13));
+        EXPECT_TRUE(RestoreFromBackup(file, copy, backups).changed);
+        EXPECT_EQ(ReadAll(file), Pattern(size, 13));
+    }
+}
+
+// Nothing changes when the restore cannot go on.
+TEST_F(Restore, RefusalsChangeNothing) {
+    const auto menu = dir / "topmenu_plugin.rco";
+    const Bytes original = Pattern(200, 14);
+    WriteAll(menu, original);
+    std::filesystem::create_directories(backups);
+    const auto copy = backups / BackupName("topmenu_plugin.rco", Time);
+    WriteAll(copy, Pattern(100, 15));
+    const auto otherCopy = backups / BackupName("opening_plugin.rco", Time);
+    WriteAll(otherCopy, Pattern(100, 16));
+
+    // Another file's copy.
+    try {
+        RestoreFromBackup(menu, otherCopy, backups);
+        ADD_FAILURE() << "restored";
+    } catch (const RestoreRefused& error) {
+        EXPECT_EQ(std::string(error.what()), "Nothing was restored: \"" + fileio::DisplayPath(otherCopy) +
+                                                 "\" is no backup of a file named \"topmenu_plugin.rco\".");
+    }
+    // The file held: refused as any action is.
+    {
+        fileio::File holder = fileio::File::Open(menu, fileio::OpenMode::Read);
+        EXPECT_EQ(Caught([&] { RestoreFromBackup(menu, copy, backups); }).refusal(), fileio::Refusal::InUseHere);
+    }
+    // The copy missing.
+    EXPECT_THROW(RestoreFromBackup(menu, backups / BackupName("topmenu_plugin.rco", {2020, 1, 1, 0, 0, 0}), backups),
+                 fileio::FileError);
+    EXPECT_EQ(ReadAll(menu), original);
+    EXPECT_EQ(BackupNames(backups).size(), 2u);
+}
+
+// What a copy holds, told by the actions' own checks.
+TEST(BackupInfo, TellsWhatACopyHolds) {
+    using namespace menutext;
+    const Bytes german = FullMenuFile(ProfileFor(Language::German)).bytes;
+    Bytes both = german;
+    for (int n = 0; n < 20; ++n)
+        Put(both, ProfileFor(Language::English).places[n].offset,
+            Slice(FullMenuFile(ProfileFor(Language::English)).bytes, ProfileFor(Language::English).places[n].offset,
+                  2 * (ProfileFor(Language::English).places[n].limit + 1)));
+    struct Case {
+        const char* fileName;
+        Bytes bytes;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"topmenu_plugin.rco", FullMenuFile(ProfileFor(Language::English)).bytes,
+         "a menu file of the English edition"},
+        {"topmenu_plugin.rco", german, "a menu file of the German edition"},
+        {"TOPMENU_PLUGIN.RCO", german, "a menu file of the German edition"},
+        {"topmenu_plugin.rco", both, "a menu file whose texts fill the places of both editions"},
+        {"topmenu_plugin.rco", Pattern(MenuFileSize, 17),
+         "a menu file of neither edition: no edition's texts fill their places"},
+        {"opening_plugin.rco", OpeningFile(18), "an opening_plugin.rco as expected, with a VAG sound in both copies"},
+        {"opening_plugin.rco", OpeningFile(18, 300000), "not an opening_plugin.rco as expected: it has 300000 bytes, not 254344"},
+        {"ColdBoot.vag", VagSound(1000, 19), "a VAG sound"},
+        {"new.VAG", Pattern(1000, 20), "not a VAG sound: it does not start with \"VAGp\""},
+        {"ColdBoot.vag", {}, "not a VAG sound: it is empty"},
+        {"notes.txt", Pattern(10, 21), ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto copy = dir / BackupName(c.fileName, Time);
+        WriteAll(copy, c.bytes);
+        EXPECT_EQ(DescribeBackup(copy, c.fileName), c.said) << c.fileName << ": " << c.said;
+    }
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+}  // namespace
