@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "backups/Backups.h"
 #include "fileio/File.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -374,6 +375,98 @@ TEST(WindowsLargeFile, SeeksReadsWritesAndSizesPastFourGiB) {
     EXPECT_EQ(std::string(head, 8), std::string(8, '\0'));
     file.Close();
     EXPECT_EQ(std::filesystem::file_size(dir / "large"), fourGiB + 8);
+}
+
+// Removes a folder and all in it, through a path in the system's long form
+// (std::filesystem cannot reach past MAX_PATH here).
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(folder + L"\\" + name);
+            else
+                DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Paths longer than MAX_PATH (260 characters) reach the system in its long
+// form ("\\?\..."): a file there is created, opened, and extracted beside;
+// the messages show the path as it was given. A path given in the long form
+// already is taken as it is.
+TEST(WindowsLongPaths, FilesPastMaxPathWork) {
+    TempDir dir;
+    std::wstring folder = dir.path().native();
+    for (int level = 0; level < 5; ++level) {
+        folder += L"\\" + std::wstring(60, L'q') + std::to_wstring(level);
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) << GetLastError();
+    }
+    const path opening = folder + L"\\opening_plugin.rco", vag = folder + L"\\ColdBoot.vag";
+    ASSERT_GT(opening.native().size(), 300u);
+    const Bytes original = OpeningFile(31), earlier = Pattern(77, 32);
+    for (const auto& [file, bytes] : {std::pair{opening, original}, std::pair{vag, earlier}}) {
+        File created = File::Create(file);
+        created.Write(bytes.data(), bytes.size());
+        created.Flush();
+        created.Close();
+    }
+    EXPECT_TRUE(fileio::FileExists(opening));
+
+    std::vector<std::string> lines;
+    EXPECT_EQ(startsound::ExtractStartupSound(opening, [&](const std::string& line) { lines.push_back(line); },
+                                              dir / "Backups"),
+              startsound::ExtractOutcome::Extracted);
+    File extracted = File::Open(path(L"\\\\?\\" + vag.native()), OpenMode::Read);
+    Bytes sound(startsound::SoundLength);
+    extracted.Read(sound.data(), sound.size());
+    EXPECT_EQ(extracted.Size(), startsound::SoundLength);
+    extracted.Close();
+    EXPECT_EQ(sound, Slice(original, startsound::SoundStart, startsound::SoundLength));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "ColdBoot.vag has been extracted to " + SystemUtf8(folder) + "\\");
+    const auto kept = backups::ListBackups(dir / "Backups", "ColdBoot.vag");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadAll(kept[0].path), earlier);
+
+    const path missing = folder + L"\\missing.rco";
+    const std::string text = Caught([&] { File::Open(missing, OpenMode::Read); }).what();
+    EXPECT_EQ(text.rfind("Cannot open \"" + SystemUtf8(missing) + "\" for reading: ", 0), 0u) << text;
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+    RemoveTree(L"\\\\?\\" + dir.path().native() + L"\\" + std::wstring(60, L'q') + L"0");
+}
+
+// A hidden, system ColdBoot.vag is replaced in place, and stays so: a file
+// created anew with normal attributes would be refused ("Access is denied").
+TEST(WindowsAttributes, HiddenColdBootVagIsReplacedAndStaysHidden) {
+    TempDir dir;
+    const Bytes original = OpeningFile(33), earlier = Pattern(300, 34);
+    WriteAll(dir / "opening_plugin.rco", original);
+    WriteAll(dir / "ColdBoot.vag", earlier);
+    const DWORD hidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW((dir / "ColdBoot.vag").c_str(), hidden));
+
+    std::vector<std::string> lines;
+    EXPECT_EQ(startsound::ExtractStartupSound(dir / "opening_plugin.rco",
+                                              [&](const std::string& line) { lines.push_back(line); }, dir / "Backups"),
+              startsound::ExtractOutcome::Extracted);
+    EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Slice(original, startsound::SoundStart, startsound::SoundLength));
+    EXPECT_EQ(GetFileAttributesW((dir / "ColdBoot.vag").c_str()) & hidden, hidden);
+    ASSERT_EQ(lines.size(), 4u);
+    const auto kept = backups::ListBackups(dir / "Backups", "ColdBoot.vag");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadAll(kept[0].path), earlier);
+
+    // File::Create replaces it the same way.
+    File::Create(dir / "ColdBoot.vag").Close();
+    EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), Bytes{});
+    EXPECT_EQ(GetFileAttributesW((dir / "ColdBoot.vag").c_str()) & hidden, hidden);
+    SetFileAttributesW((dir / "ColdBoot.vag").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
