@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -194,7 +195,11 @@ void WindowTest::ChooseOpeningFile(const std::filesystem::path& path) {
 void WindowTest::startsAsLaidOut() {
     QCOMPARE(form->windowTitle(), QStringLiteral("Quirnel 0.2 by Tarvid <tarvid@example.org>"));
     QCOMPARE(form->pos(), QPoint(143, 9));
-    QCOMPARE(form->frameGeometry().size(), QSize(655, 688));
+    // 655 x 688 outside, grown by as much as the menu bar takes where the
+    // frame would leave the controls too little room below it.
+    const int frameHeight = form->frameGeometry().height() - form->geometry().height();
+    const int heightNeeded = frameHeight + form->menuBar()->height() + 657;
+    QCOMPARE(form->frameGeometry().size(), QSize(655, qMax(688, heightNeeded)));
     const auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
     QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
