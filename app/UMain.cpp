@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -248,9 +249,11 @@ void TForm1::showEvent(QShowEvent* event) {
     placed_ = true;
     // The outer size counts the frame, where the platform tells it by now; the
     // controls must still fit, so that no scroll bar shows at start.
+    // The menu bar takes its height from the layout.
+    layout()->activate();
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize menuBarSize(0, menuBar()->sizeHint().height());
-    resize((WindowSize - frame).expandedTo(ControlsSize + menuBarSize));
+    const QSize aroundControls = size() - scrollArea->size();
+    resize((WindowSize - frame).expandedTo(ControlsSize + aroundControls));
 }
 
 // While a language button has the focus, the underlined letters work without Alt.

@@ -14,7 +14,6 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -197,10 +196,10 @@ void WindowTest::startsAsLaidOut() {
     QCOMPARE(form->pos(), QPoint(143, 9));
     // 655 x 688 outside, grown by as much as the menu bar takes where the
     // frame would leave the controls too little room below it.
-    const int frameHeight = form->frameGeometry().height() - form->geometry().height();
-    const int heightNeeded = frameHeight + form->menuBar()->height() + 657;
-    QCOMPARE(form->frameGeometry().size(), QSize(655, qMax(688, heightNeeded)));
     const auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
+    QCOMPARE(form->frameGeometry().width(), 655);
+    QVERIFY(form->frameGeometry().height() >= 688);
+    if (form->frameGeometry().height() > 688) QCOMPARE(scrollArea->viewport()->height(), 657);
     QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
 
