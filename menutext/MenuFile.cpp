@@ -78,7 +78,7 @@ void CheckUnchanged(const std::filesystem::path& path, const MenuSnapshot& now, 
                            "\" has changed since it was loaded: " +
                            (changed.size() == 1 ? "the text of slot " : "the texts of slots ") + SlotList(changed) +
                            (changed.size() == 1 ? " is" : " are") +
-                           " no longer as loaded. Load the file again, then patch it.");
+                           " no longer as loaded.");
 }
 
 }  // namespace
@@ -142,12 +142,16 @@ MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProf
         std::copy(fields[n].begin(), fields[n].end(), after.begin() + static_cast<std::ptrdiff_t>(offset));
     }
     if (after != before) backups::Keep(backupsFolder, path, before);
-    for (int n = 0; n < SlotCount; ++n) {
-        file.Seek(profile.places[n].offset);
-        file.Write(fields[n].data(), fields[n].size());
+    try {
+        for (int n = 0; n < SlotCount; ++n) {
+            file.Seek(profile.places[n].offset);
+            file.Write(fields[n].data(), fields[n].size());
+        }
+        file.Flush();
+        file.Close();
+    } catch (const fileio::FileError& error) {
+        throw PartlyPatchedError(error);
     }
-    file.Flush();
-    file.Close();
     return SnapshotOf(after, profile);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/File.h"
 #include "menutext/LanguageProfile.h"
 
 namespace menutext {
@@ -73,6 +74,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown when a patch fails once it has begun to write: the file may hold
+// some of the new fields and not others, and no longer the strings it was
+// loaded with. Its kind, path and text are those of the file error beneath.
+class PartlyPatchedError : public fileio::FileError {
+public:
+    explicit PartlyPatchedError(const fileio::FileError& error) : fileio::FileError(error) {}
+};
+
 // Writes all twenty slots, each padded with spaces to its limit. A text
 // longer than its limit would overwrite the next string in the file, so all
 // are checked first and none is written then. Then opens the file once, for
@@ -80,8 +89,9 @@ public:
 // compares its strings with expected (FileChangedError when they differ),
 // keeps a copy of it in backupsFolder (backups::Keep) unless the patch leaves
 // it as it is, writes each field with one write, flushes and closes it. Returns the strings now in the file,
-// which the next patch expects. Throws the first file error; slots written
-// before it stay written, and their file's copy is kept.
+// which the next patch expects. Throws the first file error; one from the
+// first write on is a PartlyPatchedError: slots written before it stay
+// written, and their file's copy is kept.
 MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProfile& profile,
                            const std::array<std::string, 20>& texts, const std::array<int, 20>& limits,
                            const MenuSnapshot& expected, const std::filesystem::path& backupsFolder);

@@ -373,4 +373,39 @@ TEST_F(FileOperations, AnInsertionReadsTheOpeningFileOnceAndFlushesBoth) {
     EXPECT_EQ(On(image, image.dir / "opening_plugin.rco"), expected);
 }
 
+// A patch that fails once it has begun to write says so (the file may hold
+// part of it); one that fails before, at its open, its read or its backup,
+// does not, and has left the file as it was.
+TEST_F(FileOperations, APatchSaysWhetherItFailedOnceItHadBegunToWrite) {
+    const Run run = RunClean("patch");
+    const auto file = run.dir / "topmenu_plugin.rco";
+    std::size_t firstWrite = 0;  // counted from 1
+    for (std::size_t i = run.steps.size(); i > 0; --i)
+        if (run.steps[i - 1].path == file && run.steps[i - 1].operation == Operation::Write) firstWrite = i;
+    ASSERT_GT(firstWrite, 3u);
+    for (std::size_t at = 1; at <= run.steps.size(); ++at) {
+        SCOPED_TRACE("operation " + std::to_string(at) + " of " + std::to_string(run.steps.size()));
+        TempDir faulted;
+        ActionNamed("patch").setUp(faulted.path());
+        const Bytes before = ReadAll(faulted / "topmenu_plugin.rco");
+        bool partly = false, failed = false;
+        Outcome outcome;
+        {
+            FaultPlan plan(at);
+            try {
+                ActionNamed("patch").run(faulted.path(), outcome);
+            } catch (const menutext::PartlyPatchedError&) {
+                partly = failed = true;
+            } catch (const fileio::FileError&) {
+                failed = true;
+            }
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(partly, at >= firstWrite);
+        if (at < firstWrite) {
+            EXPECT_EQ(ReadAll(faulted / "topmenu_plugin.rco"), before);
+        }
+    }
+}
+
 }  // namespace

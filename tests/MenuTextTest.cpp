@@ -411,7 +411,7 @@ TEST(MenuFile, FileChangedSinceItsLoadIsNotWritten) {
         } catch (const FileChangedError& error) {
             EXPECT_EQ(std::string(error.what()), "Nothing was written: \"" + fileio::DisplayPath(path) +
                                                      "\" has changed since it was loaded: " + c.changed +
-                                                     " no longer as loaded. Load the file again, then patch it.");
+                                                     " no longer as loaded.");
         }
         EXPECT_EQ(ReadAll(path), changed);
         EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
