@@ -3,10 +3,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
+
+#include "app/MenuEdit.h"
 
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
     auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
@@ -51,6 +54,15 @@ QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, con
     return field;
 }
 
+TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot) {
+    auto* edit = new TMenuEdit(group);
+    edit->setObjectName(QStringLiteral("Edit%1").arg(slot.number));
+    edit->setGeometry(8, 14 + 22 * (slot.positionInGroup - 1), 281, 21);
+    // The edits have no labels on screen: a screen reader says where each one sits.
+    edit->setAccessibleName(QLatin1String(slot.group) + QString::number(slot.positionInGroup));
+    return edit;
+}
+
 QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -59,4 +71,29 @@ QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* captio
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry) {
+    auto* log = new QPlainTextEdit(parent);
+    log->setObjectName(QString::fromLatin1(name));
+    log->setAccessibleName(accessibleName);
+    log->setGeometry(geometry);
+    log->setReadOnly(true);
+    log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    log->setFrameShape(QFrame::NoFrame);
+    log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = log->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Midlight));
+    log->setPalette(palette);
+    return log;
+}
+
+void AppendToLog(QPlainTextEdit* log, const QString& text) {
+    log->appendPlainText(text);
+    // The log has no scroll bar, so it shows its newest line itself.
+    QTextCursor end = log->textCursor();
+    end.movePosition(QTextCursor::End);
+    log->setTextCursor(end);
+    log->ensureCursorVisible();
 }

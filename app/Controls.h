@@ -4,13 +4,18 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
+
+#include "menutext/LanguageProfile.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QRadioButton;
 class QToolButton;
 class QWidget;
+class TMenuEdit;
 
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
 // Not a tab stop while none of its group is checked.
@@ -18,5 +23,13 @@ QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* c
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
 // A read-only path field without a border.
 QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, const QRect& geometry);
+// The log of the steps: read-only, without a frame or scroll bars, on a
+// background of its own.
+QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry);
+// Adds a line to the log, which shows its newest line; a CR LF inside the
+// text makes two lines.
+void AppendToLog(QPlainTextEdit* log, const QString& text);
+// The edit of one menu string, at its place in its slot's group box.
+TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot);
 // A flat button that takes no focus.
 QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry);

@@ -6,21 +6,20 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QToolButton>
 
+#include "app/BackupsFolder.h"
 #include "app/Controls.h"
 #include "app/FocusCues.h"
+#include "app/FormLook.h"
 #include "app/MainMenu.h"
 #include "app/MenuEdit.h"
 #include "app/MenuWording.h"
@@ -33,7 +32,6 @@
 #include "app/WaitCursor.h"
 #endif
 #include "fileio/File.h"
-#include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
 
 TForm1* Form1 = nullptr;
@@ -45,13 +43,6 @@ namespace {
 constexpr QSize ControlsSize(641, 657);
 constexpr QPoint WindowPosition(143, 9);
 constexpr QSize WindowSize(655, 688);
-
-// Where each action keeps the files as they were before it changed them.
-// Empty, and every change refused, when the system names no such place.
-std::filesystem::path BackupsFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    return data.isEmpty() ? std::filesystem::path() : ToPath(data + QStringLiteral("/Backups"));
-}
 
 }  // namespace
 
@@ -74,29 +65,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 void TForm1::SetLook() {
     setWindowTitle(QString::fromLatin1(MainWindowCaption));
-    // Up to 64 pixels: Qt decodes every size it is given before the window
-    // shows, and the desktop's larger icons come from the installed theme
-    // (and on Windows from the executable's own icon).
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) icon.addFile(QStringLiteral(":/icons/quirnel-%1.png").arg(size));
-    setWindowIcon(icon);
-
-#ifdef Q_OS_WIN
-    // Windows' "MS Sans Serif" is a bitmap face: drawn at a size it has no
-    // bitmaps for (always under Wine, and on screens scaled past 100 %) it
-    // loses its thinnest strokes, the capital I first. "Microsoft Sans Serif"
-    // is its outline version, with its widths, on every Windows. Wine has
-    // none; its own Tahoma draws every letter (Wine draws the capital I of
-    // Liberation Sans and Arial's other stand-ins at 11 pixels as nothing).
-    QFont font(QStringList{"Microsoft Sans Serif", "Tahoma"});
-#else
-    // "MS Sans Serif" is Windows' own, and asking for it elsewhere costs a
-    // search for a substitute at start-up. These faces have about its width,
-    // so that no caption is clipped at the controls' fixed sizes.
-    QFont font(QStringList{"Liberation Sans", "Arial", "Helvetica"});
-#endif
-    font.setPixelSize(11);
-    setFont(font);
+    setWindowIcon(ProgramIcon());
+    setFont(FormFont());
 }
 
 // The controls keep their places; in a window smaller than they are, they
@@ -145,12 +115,7 @@ void TForm1::CreateMenuEdits() {
         QGroupBox* group = nullptr;
         for (QGroupBox* box : {GroupBox2, GroupBox3, GroupBox4, GroupBox5})
             if (box->title() == QLatin1String(slot.group)) group = box;
-        auto* edit = new TMenuEdit(group);
-        edit->setObjectName(QStringLiteral("Edit%1").arg(slot.number));
-        edit->setGeometry(8, 14 + 22 * (slot.positionInGroup - 1), 281, 21);
-        // The edits have no labels on screen: a screen reader says where each one sits.
-        edit->setAccessibleName(QLatin1String(slot.group) + QString::number(slot.positionInGroup));
-        Edits[slot.number - 1] = edit;
+        Edits[slot.number - 1] = NewMenuEdit(group, slot);
     }
 }
 
@@ -161,18 +126,7 @@ void TForm1::CreateSoundBox() {
     Label1->setBuddy(eOpening);
     SpeedButton3 = NewFlatButton(GroupBox6, "SpeedButton3", "...", {280, 40, 23, 17});
     GroupBox7 = NewGroupBox(GroupBox6, "GroupBox7", "Progress: ", {8, 64, 297, 177});
-    Prog = new QPlainTextEdit(GroupBox7);
-    Prog->setObjectName(QStringLiteral("Prog"));
-    Prog->setAccessibleName(tr("Progress"));
-    Prog->setGeometry(8, 16, 281, 153);
-    Prog->setReadOnly(true);
-    Prog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Prog->setFrameShape(QFrame::NoFrame);
-    Prog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Prog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette logPalette = Prog->palette();
-    logPalette.setColor(QPalette::Base, logPalette.color(QPalette::Midlight));
-    Prog->setPalette(logPalette);
+    Prog = NewLog(GroupBox7, "Prog", tr("Progress"), {8, 16, 281, 153});
     SpeedButton4 = NewFlatButton(GroupBox6, "SpeedButton4", "&Extract the Audio", {8, 248, 297, 22});
     SpeedButton4->setEnabled(false);
     SpeedButton5 = NewFlatButton(GroupBox6, "SpeedButton5", "&Insert new Audio", {8, 272, 297, 22});
@@ -294,15 +248,7 @@ void TForm1::RunHandler(void (TForm1::*handler)()) {
     }
 }
 
-// A CR LF inside the text makes two lines of the log.
-void TForm1::AppendLog(const QString& text) {
-    Prog->appendPlainText(text);
-    // The log has no scroll bar, so it shows its newest line itself.
-    QTextCursor end = Prog->textCursor();
-    end.movePosition(QTextCursor::End);
-    Prog->setTextCursor(end);
-    Prog->ensureCursorVisible();
-}
+void TForm1::AppendLog(const QString& text) { AppendToLog(Prog, text); }
 
 void TForm1::rEnglishClick() {
     SpeedButton1->setEnabled(true);
@@ -325,8 +271,10 @@ void TForm1::rEnglishClick() {
 }
 
 void TForm1::SpeedButton1Click() {
-    if (!OpenDialog1->Execute()) return;
-    const QString path = OpenDialog1->FileName();
+    if (OpenDialog1->Execute()) LoadMenu(OpenDialog1->FileName());
+}
+
+void TForm1::LoadMenu(const QString& path) {
     ETM->setText(path);
     // Only a file loaded whole can be patched: until then no texts of an
     // earlier file, nor the part of this one read so far, can be written.
@@ -419,3 +367,4 @@ void TForm1::SpeedButton5Click() {
 #endif
     startsound::InsertStartupSound(opening, chosen, log, confirm, BackupsFolder());
 }
+

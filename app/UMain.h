@@ -60,6 +60,9 @@ private:
     void SpeedButton4Click();
     void SpeedButton5Click();
 
+    // Loads the menu file at path under the active edition into the edits.
+    void LoadMenu(const QString& path);
+
     void RunHandler(void (TForm1::*handler)());
     void ConnectClick(QToolButton* button, void (TForm1::*handler)());
     QToolButton* ButtonForLetter(int key) const;

@@ -1,0 +1,14 @@
+// How the window looks before any control is made: its icon and its face.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+
+// The program's icon, up to 64 pixels: Qt decodes every size it is given
+// before the window shows, and the desktop's larger icons come from the
+// installed theme (and on Windows from the executable's own icon).
+QIcon ProgramIcon();
+
+// The face and size the window's fixed layout was made for, or the nearest
+// the system has.
+QFont FormFont();
