@@ -25,6 +25,7 @@
 #include "app/MenuWording.h"
 #include "app/MessageBoxes.h"
 #include "app/OpenDialog.h"
+#include "app/PatchFailure.h"
 #include "app/Paths.h"
 #if QUIRNEL_SOUND
 #include "app/SoundFile.h"
@@ -312,8 +313,16 @@ void TForm1::SpeedButton2Click() {
         texts[n] = MenuBytes(Edits[n]);
         limits[n] = Edits[n]->Limit();
     }
-    loadedMenu_->strings =
-        menutext::PatchMenuFile(ToPath(loaded.path), *loaded.profile, texts, limits, loaded.strings, BackupsFolder());
+    try {
+        loadedMenu_->strings = menutext::PatchMenuFile(ToPath(loaded.path), *loaded.profile, texts, limits,
+                                                       loaded.strings, BackupsFolder());
+    } catch (const std::exception& error) {
+        // Only a new load shows what a file no longer as loaded holds.
+        if (!LeftTheFileOtherThanLoaded(error)) throw;
+        loadedMenu_.reset();
+        SpeedButton2->setEnabled(false);
+        return ShowFileOtherThanLoaded(this, error);
+    }
     ShowMessage(this, loaded.path + QStringLiteral(" patched!"));
 }
 

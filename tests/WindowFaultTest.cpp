@@ -38,6 +38,7 @@ const menutext::LanguageProfile& English() { return menutext::ProfileFor(menutex
 // How the core's own action ended under a fault: what the window must show.
 struct CoreOutcome {
     QString error;            // the text of the error that escaped; empty when none did
+    bool partlyPatched = false;  // a patch that failed once it had begun to write
     bool readFailed = false;  // the extraction's own outcome for a failed read
     QStringList lines;        // log lines written
     int delivered = 0;        // slots loaded
@@ -166,6 +167,7 @@ CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::
             }
         } catch (const std::exception& error) {
             outcome.error = QString::fromUtf8(error.what());
+            outcome.partlyPatched = dynamic_cast<const menutext::PartlyPatchedError*>(&error) != nullptr;
         }
     }
     outcome.disk = Snapshot(folder->path());
@@ -303,13 +305,18 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
             QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where));
             QList<bool> expectedEnabled = enabled;
             if (action == Action::Load && failed) expectedEnabled[1] = false;
+            // The file may hold part of the patch: the next one waits for a new load.
+            if (core.partlyPatched) expectedEnabled[1] = false;
             QVERIFY2(Enabled() == expectedEnabled, qPrintable(where));
             if (!core.error.isEmpty()) {
                 QVERIFY2(boxes.size() == 1, qPrintable(where));
                 QVERIFY2(boxes[0].icon == QMessageBox::Critical && boxes[0].title == "Quirnel" && boxes[0].buttons == 1,
                          qPrintable(where));
                 // A file error's text ends in a letter: the box adds the period.
-                QVERIFY2(boxes[0].text == core.error + ".", qPrintable(where + ": " + boxes[0].text));
+                const QString loadAgain = core.partlyPatched ? "\n\nPart of the patch may be in the file now: load it "
+                                                               "again to see what it holds, then patch it."
+                                                             : "";
+                QVERIFY2(boxes[0].text == core.error + "." + loadAgain, qPrintable(where + ": " + boxes[0].text));
             } else if (core.readFailed) {
                 QVERIFY2(boxes.size() == 1, qPrintable(where));
                 QVERIFY2(boxes[0].icon == QMessageBox::NoIcon && boxes[0].text == "ReadError (File in use?)",
