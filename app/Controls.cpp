@@ -51,7 +51,12 @@ QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, con
     field->setGeometry(geometry);
     field->setReadOnly(true);
     field->setFrame(false);
+    field->setProperty("noFileText", field->text());
     return field;
+}
+
+QString ChosenPath(const QLineEdit* field) {
+    return field->text() == field->property("noFileText").toString() ? QString() : field->text();
 }
 
 TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot) {

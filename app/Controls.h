@@ -21,8 +21,10 @@ QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, c
 // Not a tab stop while none of its group is checked.
 QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
-// A read-only path field without a border.
+// A read-only path field without a border, showing text until a file is chosen.
 QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, const QRect& geometry);
+// The path a path field shows; empty while it shows the text it was made with.
+QString ChosenPath(const QLineEdit* field);
 // The log of the steps: read-only, without a frame or scroll bars, on a
 // background of its own.
 QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry);

@@ -50,6 +50,9 @@ TMainMenu::TMainMenu(QMainWindow* window) : QObject(window) {
     aExtractAudio = NewAction(mFile, "aExtractAudio", tr("&Extract the Audio"));
     aInsertAudio = NewAction(mFile, "aInsertAudio", tr("&Insert new Audio..."));
     mFile->addSeparator();
+    aRestoreFromBackup = NewAction(mFile, "aRestoreFromBackup", tr("Restore from &Backup..."));
+    aShowBackupsFolder = NewAction(mFile, "aShowBackupsFolder", tr("&Show Backups Folder"));
+    mFile->addSeparator();
     aQuit = NewAction(mFile, "aQuit", tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     aQuit->setMenuRole(QAction::QuitRole);
     connect(aQuit, &QAction::triggered, window, &QWidget::close);

@@ -22,6 +22,10 @@ public:
     QAction* aOpenOpeningFile;   // Ctrl+Shift+O, the "..." of the sound box
     QAction* aExtractAudio;
     QAction* aInsertAudio;
+    // The way back: a backup of a chosen file written over it; the folder
+    // with every backup, in the desktop's file manager.
+    QAction* aRestoreFromBackup;
+    QAction* aShowBackupsFolder;
     QAction* aQuit;              // Ctrl+Q
     QAction* aAbout;
 

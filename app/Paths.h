@@ -16,3 +16,12 @@ inline std::filesystem::path ToPath(const QString& text) {
     return std::filesystem::path(text.toStdU16String());
 #endif
 }
+
+// A path of the file layer as the window shows it: the inverse of ToPath.
+inline QString ToText(const std::filesystem::path& path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.native());
+#else
+    return QString::fromStdU16String(path.u16string());
+#endif
+}

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "app/BackupRestore.h"
 #include "app/BackupsFolder.h"
 #include "app/Controls.h"
 #include "app/FocusCues.h"
@@ -162,6 +163,9 @@ void TForm1::CreateMenus() {
     MainMenu->StandFor(MainMenu->aOpenOpeningFile, SpeedButton3);
     MainMenu->StandFor(MainMenu->aExtractAudio, SpeedButton4);
     MainMenu->StandFor(MainMenu->aInsertAudio, SpeedButton5);
+    const auto run = [this](void (TForm1::*handler)()) { return [this, handler] { RunHandler(handler); }; };
+    connect(MainMenu->aRestoreFromBackup, &QAction::triggered, this, run(&TForm1::RestoreFromBackupClick));
+    connect(MainMenu->aShowBackupsFolder, &QAction::triggered, this, run(&TForm1::ShowBackupsFolderClick));
     connect(MainMenu->aAbout, &QAction::triggered, this, [this] { ShowAbout(this); });
 }
 
@@ -377,3 +381,19 @@ void TForm1::SpeedButton5Click() {
     startsound::InsertStartupSound(opening, chosen, log, confirm, BackupsFolder());
 }
 
+// The file the backup went back over shows what it holds now.
+void TForm1::RestoreFromBackupClick() {
+    const QString menu = ChosenPath(ETM), opening = ChosenPath(eOpening);
+    const std::optional<TRestoredFile> restored = RestoreChosenBackup(this, {menu, opening}, BackupsFolder());
+    if (restored && restored->path == opening) {
+        for (const QString& line : restored->report) AppendLog(line);
+#if QUIRNEL_SOUND
+        gbSound->ShowSoundOf(ToPath(opening));
+#endif
+    } else if (restored) {
+        ShowMessage(this, restored->report.join(u'\n'));
+        if (ActiveProfile) LoadMenu(menu);
+    }
+}
+
+void TForm1::ShowBackupsFolderClick() { ShowBackupsFolder(BackupsFolder()); }

@@ -59,6 +59,8 @@ private:
     void SpeedButton3Click();
     void SpeedButton4Click();
     void SpeedButton5Click();
+    void RestoreFromBackupClick();
+    void ShowBackupsFolderClick();
 
     // Loads the menu file at path under the active edition into the edits.
     void LoadMenu(const QString& path);
