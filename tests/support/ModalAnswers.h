@@ -1,5 +1,5 @@
 // Answers to the modal windows that the main window opens (its file dialogs,
-// the message box and the error box), given from inside their own event
+// the message box, the error box and the list of backups), given from inside their own event
 // loops, as a user would give them.
 #pragma once
 
@@ -9,9 +9,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <deque>
 #include <filesystem>
@@ -39,8 +41,13 @@ struct Seen {
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    QString defaultButton;                 // a box's button that Enter presses
+    QString defaultButton;                 // a box's or a list dialog's button that Enter presses
     Qt::TextFormat format = Qt::AutoText;  // how a box shows its text
+    // A dialog with a list (the list of backups): its rows, each one's column
+    // texts, the row selected (-1: none), and its enabled buttons.
+    QList<QStringList> rows;
+    int selectedRow = -1;
+    QStringList enabledButtons;
 };
 
 // Answers the modal windows that the window opens, in order, from inside their
@@ -89,6 +96,33 @@ public:
     bool CompletionListShown() const { return completionListShown_; }
     void Cancel() {
         queue_.push_back([](QWidget* window) { window->close(); });
+    }
+    // In a dialog with a list: clicks row (none when -1), then the button of
+    // that caption.
+    void PickRow(int row, const QString& button) {
+        queue_.push_back([row, button](QWidget* window) {
+            auto* list = window->findChild<QTreeWidget*>();
+            QPushButton* pressed = ButtonCaptioned(window, button);
+            if (!list || !pressed || row >= list->topLevelItemCount()) return window->close(), void();
+            if (row >= 0) {
+                const QRect place = list->visualItemRect(list->topLevelItem(row));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+            }
+            QTest::mouseClick(pressed, Qt::LeftButton);
+            if (window->isVisible()) window->close();  // a disabled button: closed all the same, and seen
+        });
+    }
+    // Keys as a user presses them in the dialog, each to the widget with the
+    // focus; the dialog is closed should they leave it open.
+    void PressKeys(const QList<QKeyCombination>& keys) {
+        queue_.push_back([keys](QWidget* window) {
+            for (const QKeyCombination key : keys) {
+                if (!window->isVisible()) break;
+                QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+                QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            }
+            if (window->isVisible()) window->close();
+        });
     }
     void PressOk() { Press(QMessageBox::Ok); }
     void PressYes() { Press(QMessageBox::Yes); }
@@ -146,6 +180,12 @@ private:
         });
     }
 
+    static QPushButton* ButtonCaptioned(QWidget* window, const QString& caption) {
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->text().remove(u'&') == caption) return button;
+        return nullptr;
+    }
+
     static Seen Describe(QWidget* window) {
         Seen seen;
         seen.kind = QString::fromLatin1(window->metaObject()->className());
@@ -164,6 +204,19 @@ private:
             seen.buttons = static_cast<int>(box->buttons().size());
             if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text().remove(u'&');
             seen.format = box->textFormat();
+        } else if (auto* list = window->findChild<QTreeWidget*>()) {
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                QStringList columns;
+                for (int column = 0; column < list->columnCount(); ++column)
+                    columns << list->topLevelItem(row)->text(column);
+                seen.rows << columns;
+                if (list->topLevelItem(row)->isSelected()) seen.selectedRow = row;
+            }
+            if (auto* label = window->findChild<QLabel*>()) seen.text = label->text();
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                if (button->isDefault()) seen.defaultButton = button->text().remove(u'&');
+                if (button->isEnabled()) seen.enabledButtons << button->text().remove(u'&');
+            }
         }
         return seen;
     }
