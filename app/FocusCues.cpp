@@ -24,6 +24,10 @@ bool TFocusCues::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         ShowSelection(widget, event->type() == QEvent::FocusIn);
         if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->viewport()->update();
+    } else if (event->type() == QEvent::PaletteChange && !qobject_cast<QPlainTextEdit*>(widget->parentWidget())) {
+        // A new palette: the hidden selection takes its colours. Setting the
+        // same colours again sends no event.
+        ShowSelection(widget, widget->hasFocus());
     } else if (event->type() == QEvent::Paint) {
         if (auto* memo = qobject_cast<QPlainTextEdit*>(widget->parentWidget()); memo && memo->hasFocus())
             DrawFrame(memo, widget);

@@ -1,5 +1,6 @@
-// The style the window's fixed layout was made for: Windows' metrics, and the
-// focus frame on the window's borderless edits.
+// The style the window's fixed layout was made for: Windows' metrics, the
+// focus frame on the window's borderless edits, and cues that stay legible in
+// a dark palette.
 #pragma once
 
 #include <QProxyStyle>
@@ -13,4 +14,7 @@ public:
 
 private:
     static bool IsBorderlessEdit(const QWidget* widget);
+    bool DrawsOwnRadioButton(const QStyleOption* option) const;
+    static void DrawFocusFrame(const QStyleOption* option, QPainter* painter, QPalette::ColorRole background);
+    static void DrawRadioButton(const QStyleOption* option, QPainter* painter);
 };
