@@ -7,11 +7,11 @@
 
 #include "app/FormStyle.h"
 
-void SetUpApplication() {
+void SetUpApplication(bool styleChosenByUser) {
     // The application name, not the display name: Qt would append a display
     // name to the window's caption on Linux.
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    SetApplicationStyle();
+    SetApplicationStyle(styleChosenByUser);
     KeepNoSettings();
 }
 
@@ -23,15 +23,26 @@ void KeepNoSettings() {
         QSettings::setPath(format, QSettings::UserScope, nowhere);
 }
 
-void SetApplicationStyle() {
+bool StyleChosenByUser(int argc, const char* const argv[]) {
+    if (!qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) return true;
+    for (int n = 1; n < argc; ++n) {
+        QByteArray argument(argv[n]);
+        if (argument.startsWith("--")) argument.remove(0, 1);
+        if ((argument == "-style" && n + 1 < argc) || argument.startsWith("-style=")) return true;
+    }
+    return false;
+}
+
+void SetApplicationStyle(bool styleChosenByUser) {
     // The controls' places and sizes were laid out for Windows, where group box
     // captions sit on the frame line. Qt's "Windows" style draws them so on any
     // platform; on Windows the native style does, named so that it is also the
     // style on Qt's offscreen platform, where the tests run.
 #ifdef Q_OS_WIN
-    QStyle* base = QStyleFactory::create(QStringLiteral("windowsvista"));
+    QString name = QStringLiteral("windowsvista");
 #else
-    QStyle* base = QStyleFactory::create(QStringLiteral("Windows"));
+    QString name = QStringLiteral("Windows");
 #endif
-    QApplication::setStyle(new TFormStyle(base));
+    if (styleChosenByUser) name = QApplication::style()->name();
+    QApplication::setStyle(new TFormStyle(QStyleFactory::create(name)));
 }

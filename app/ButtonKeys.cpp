@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QToolButton>
 
 void TButtonKeys::Watch(QAbstractButton* button) {
     button->setFocusPolicy(Qt::TabFocus);
@@ -17,4 +18,13 @@ bool TButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     auto* button = static_cast<QAbstractButton*>(watched);
     if (button->isEnabled() && !key->isAutoRepeat()) button->click();
     return true;
+}
+
+void SetReadingOrder(QList<QWidget*> order, QWidget* controls) {
+    auto* keys = new TButtonKeys(controls);
+    for (QToolButton* button : controls->findChildren<QToolButton*>()) {
+        keys->Watch(button);
+        if (!order.contains(button)) order << button;
+    }
+    for (qsizetype n = 1; n < order.size(); ++n) QWidget::setTabOrder(order[n - 1], order[n]);
 }

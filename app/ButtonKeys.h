@@ -5,7 +5,10 @@
 
 #include <QObject>
 
+#include <QList>
+
 class QAbstractButton;
+class QWidget;
 
 class TButtonKeys : public QObject {
 public:
@@ -15,3 +18,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Puts the controls in this tab order, followed by the flat buttons (tool
+// buttons) among the controls' children that it leaves out, and makes Tab
+// reach every flat button and Enter click it (TButtonKeys).
+void SetReadingOrder(QList<QWidget*> order, QWidget* controls);

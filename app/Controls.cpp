@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
 
+#include "app/LanguageButton.h"
+#include "app/LogBackground.h"
 #include "app/MenuEdit.h"
 
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
@@ -19,7 +22,7 @@ QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, c
 }
 
 QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
-    auto* button = new QRadioButton(QString::fromLatin1(caption), parent);
+    auto* button = new TLanguageButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     // Like a label, never narrower than its caption needs: a wider face than
@@ -30,9 +33,6 @@ QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* c
     const int room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
     const int needed = button->fontMetrics().horizontalAdvance(button->text());
     if (needed > room) button->resize(geometry.width() + needed - room, geometry.height());
-    // Not a tab stop while none is checked; from then on Qt makes the checked
-    // button of the group its one tab stop, as Windows does.
-    button->setFocusPolicy(Qt::ClickFocus);
     return button;
 }
 
@@ -63,18 +63,43 @@ TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot) {
     auto* edit = new TMenuEdit(group);
     edit->setObjectName(QStringLiteral("Edit%1").arg(slot.number));
     edit->setGeometry(8, 14 + 22 * (slot.positionInGroup - 1), 281, 21);
-    // The edits have no labels on screen: a screen reader says where each one sits.
-    edit->setAccessibleName(QLatin1String(slot.group) + QString::number(slot.positionInGroup));
+    // The edits have no labels on screen: a screen reader says where each one
+    // sits ("Main Menu caption 2"), and its limit as its description.
+    edit->setAccessibleName(QString::fromLatin1(slot.group).chopped(2) + QStringLiteral(" caption ") +
+                            QString::number(slot.positionInGroup));
     return edit;
 }
 
-QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+std::array<TMenuEdit*, menutext::SlotCount> NewMenuEdits(const QList<QGroupBox*>& groups) {
+    std::array<TMenuEdit*, menutext::SlotCount> edits{};
+    for (const menutext::MenuSlot& slot : menutext::MenuSlots()) {
+        QGroupBox* group = nullptr;
+        for (QGroupBox* box : groups)
+            if (box->title() == QLatin1String(slot.group)) group = box;
+        edits[slot.number - 1] = NewMenuEdit(group, slot);
+    }
+    return edits;
+}
+
+QScrollArea* NewScrollArea(const char* name, QWidget* controls) {
+    auto* area = new QScrollArea;
+    area->setObjectName(QString::fromLatin1(name));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidget(controls);
+    return area;
+}
+
+QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry,
+                           const char* spokenName, const char* toolTip) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(QString::fromLatin1(caption));
+    if (spokenName) button->setAccessibleName(QString::fromLatin1(spokenName));
+    if (toolTip) button->setToolTip(QString::fromLatin1(toolTip));
     button->setGeometry(geometry);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -88,9 +113,7 @@ QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessi
     log->setFrameShape(QFrame::NoFrame);
     log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = log->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Midlight));
-    log->setPalette(palette);
+    new TLogBackground(log);
     return log;
 }
 

@@ -3,6 +3,9 @@
 // the one the layout was made for would clip it.
 #pragma once
 
+#include <array>
+
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -13,12 +16,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 class TMenuEdit;
 
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
-// Not a tab stop while none of its group is checked.
+// A TLanguageButton.
 QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
 // A read-only path field without a border, showing text until a file is chosen.
@@ -26,12 +30,20 @@ QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, con
 // The path a path field shows; empty while it shows the text it was made with.
 QString ChosenPath(const QLineEdit* field);
 // The log of the steps: read-only, without a frame or scroll bars, on a
-// background of its own.
+// background of its own (TLogBackground).
 QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry);
 // Adds a line to the log, which shows its newest line; a CR LF inside the
 // text makes two lines.
 void AppendToLog(QPlainTextEdit* log, const QString& text);
 // The edit of one menu string, at its place in its slot's group box.
 TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot);
-// A flat button that takes no focus.
-QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
+// Edit1 to Edit20, each in the group box of its slot: the box whose title is
+// the slot's group.
+std::array<TMenuEdit*, menutext::SlotCount> NewMenuEdits(const QList<QGroupBox*>& groups);
+// The frameless area in which the window's controls keep their places; in a
+// window smaller than they are, they scroll together.
+QScrollArea* NewScrollArea(const char* name, QWidget* controls);
+// A flat button that Tab reaches and a mouse click does not focus; what a
+// screen reader calls it, where its caption does not say, and its tooltip.
+QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry,
+                           const char* spokenName = nullptr, const char* toolTip = nullptr);

@@ -1,6 +1,14 @@
 #include "app/MenuEdit.h"
 
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolTip>
 
 TMenuEdit::TMenuEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
@@ -16,12 +24,86 @@ void TMenuEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        PasteFrom(QClipboard::Clipboard);
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+// The menu's Paste goes the same way as Ctrl+V: its action is the one that
+// Qt connects to QLineEdit::paste.
+void TMenuEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions())
+        if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+            disconnect(action, SIGNAL(triggered()), this, SLOT(paste())))
+            connect(action, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
+    menu->popup(event->globalPos());
+}
+
+// The middle button pastes the selection of X11 and Wayland.
+void TMenuEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection() && !isReadOnly() &&
+        rect().contains(event->position().toPoint())) {
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        PasteFrom(QClipboard::Selection);
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+// Text dropped from elsewhere is pasted where it is dropped; a move within the
+// edit stays Qt's.
+void TMenuEdit::dropEvent(QDropEvent* event) {
+    if (event->source() == this || !event->mimeData()->hasText() || isReadOnly()) return QLineEdit::dropEvent(event);
+    deselect();
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    PasteKeeping(event->mimeData()->text());
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void TMenuEdit::PasteFrom(QClipboard::Mode mode) { PasteKeeping(QApplication::clipboard()->text(mode)); }
+
+void TMenuEdit::PasteKeeping(const QString& pasted) {
+    QString kept;
+    int leftOut = 0;
+    for (char32_t character : pasted.toUcs4()) {
+        if (character >= 1 && character <= 0xFF)
+            kept += QChar(static_cast<char16_t>(character));
+        else
+            ++leftOut;
+    }
+    const int room = std::max<qsizetype>(0, limit_ - (text().size() - selectedText().size()));
+    const bool cut = kept.size() > room;
+    kept.truncate(room);
+    if (!kept.isEmpty() || hasSelectedText()) insert(kept);
+    QStringList notes;
+    if (leftOut > 0)
+        notes << (leftOut == 1 ? tr("Left out 1 character that the menu cannot show")
+                               : tr("Left out %1 characters that the menu cannot show").arg(leftOut));
+    if (cut) notes << (limit_ == 1 ? tr("Cut to 1 character") : tr("Cut to %1 characters").arg(limit_));
+    if (!notes.isEmpty()) ShowNote(notes.join(u'\n'));
+}
+
+void TMenuEdit::ShowNote(const QString& note) {
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), note, this);
 }
 
 void TMenuEdit::SetLimit(int limit) {
     limit_ = limit;
-    setToolTip(limit == 1 ? tr("Up to 1 character") : tr("Up to %1 characters").arg(limit));
+    const QString words = limit == 1 ? tr("Up to 1 character") : tr("Up to %1 characters").arg(limit);
+    setToolTip(words);
+    setAccessibleDescription(words);
+}
+
+void TMenuEdit::ShowLoaded(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ') --end;
+    setText(text.left(end));
+    written_ = this->text();
 }
 
 TMenuTextValidator::TMenuTextValidator(TMenuEdit* edit) : QValidator(edit), edit_(edit) {

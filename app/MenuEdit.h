@@ -2,6 +2,7 @@
 // adds to it.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -18,13 +19,33 @@ class TMenuEdit : public QLineEdit {
 public:
     explicit TMenuEdit(QWidget* parent);
     int Limit() const { return limit_; }
+    // The limit, also in the tooltip and in what a screen reader says of the edit.
     void SetLimit(int limit);
+
+    // A text read from the file, without the spaces that pad it to its place
+    // (a patch pads it again): the edit shows it, and it is what the edit is
+    // compared with until the next ShowLoaded or MarkWritten.
+    void ShowLoaded(const QString& text);
+    void MarkWritten() { written_ = text(); }
+    bool Changed() const { return text() != written_; }
+
+    // Pastes what the menu can hold: characters outside ISO 8859-1 are left
+    // out, and the text is cut at the limit. A note beside the edit says
+    // what was left out or cut.
+    void PasteKeeping(const QString& pasted);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void PasteFrom(QClipboard::Mode mode);
+    void ShowNote(const QString& note);
+
     int limit_ = 1;
+    QString written_;
 };
 
 // Bounds what the user types or pastes into a menu edit. It compares each

@@ -26,6 +26,12 @@ QString NotOfTheEdition(const QString& path, const menutext::LanguageProfile& pr
            QStringLiteral(" do not fill their places as that edition's texts do.");
 }
 
+QString OtherEditionText(const menutext::LanguageProfile& other, bool otherEditionFits) {
+    return (otherEditionFits ? QStringLiteral("It is one of the %1 edition. Load it as %1?")
+                             : QStringLiteral("It is not one of the %1 edition either."))
+        .arg(EditionName(other));
+}
+
 std::string MenuBytes(const TMenuEdit* edit) {
     const QString text = edit->text();
     for (QChar character : text)

@@ -20,6 +20,10 @@ QString SlotsText(const std::vector<int>& numbersOfSlots);
 QString NotOfTheEdition(const QString& path, const menutext::LanguageProfile& profile,
                         const std::vector<int>& slotsNotFitting);
 
+// After NotOfTheEdition, for a load: whether the file is one of the other
+// edition, and if so the question whether to load it as that one.
+QString OtherEditionText(const menutext::LanguageProfile& other, bool otherEditionFits);
+
 // The edit's text as the file's 8-bit characters. The edits let no other
 // character in; should one get there all the same, this throws and nothing
 // is written.

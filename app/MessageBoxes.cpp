@@ -19,13 +19,26 @@ void ShowMessage(QWidget* over, const QString& text) { ShowBox(over, QMessageBox
 
 void ShowWarning(QWidget* over, const QString& text) { ShowBox(over, QMessageBox::Warning, text); }
 
-bool AskYesNo(QWidget* over, const QString& text) {
+bool AskYesNo(QWidget* over, const QString& text, bool yesByDefault) {
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No, over);
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Answer AskYesNoCancel(QWidget* over, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, over);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+    }
 }
 
 void ShowErrorBox(QWidget* over, const QString& text) { ShowBox(over, QMessageBox::Critical, ErrorBoxText(text)); }

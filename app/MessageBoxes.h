@@ -11,8 +11,12 @@ class QWidget;
 void ShowMessage(QWidget* over, const QString& text);
 // A box with a warning icon and an OK button.
 void ShowWarning(QWidget* over, const QString& text);
-// A question with Yes and No, No the default: Enter and Escape answer No. True for Yes.
-bool AskYesNo(QWidget* over, const QString& text);
+// A question with Yes and No, No the default unless yesByDefault: Enter gives
+// the default answer, Escape No. True for Yes.
+bool AskYesNo(QWidget* over, const QString& text, bool yesByDefault = false);
+// A question with Yes, No and Cancel, Yes the default; Escape answers Cancel.
+enum class Answer { Yes, No, Cancel };
+Answer AskYesNoCancel(QWidget* over, const QString& text);
 // The error box: the text as ErrorBoxText gives it, and a stop icon.
 void ShowErrorBox(QWidget* over, const QString& text);
 // What the program is: its name, version, author and licence.

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTreeView>
 
 #include "app/PrivateRegistry.h"
@@ -97,6 +98,22 @@ QFileDialog* TOpenDialog::Dialog() {
     // Wide enough for the name, size, type and date columns side by side.
     dialog_->resize(dialog_->sizeHint().expandedTo(QSize(760, 460)));
     return dialog_;
+}
+
+void TOpenDialog::SetFileName(const QString& fileName) { fileName_ = QDir::toNativeSeparators(fileName); }
+
+bool TOpenDialog::Offers(const QString& path) const {
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& filter : filters_) {
+        // "VAG (*.vag)": the patterns between the parentheses.
+        const QString patterns = filter.section(u'(', -1).section(u')', 0, 0);
+        for (const QString& pattern : patterns.split(u' ', Qt::SkipEmptyParts)) {
+            if (pattern == QLatin1String("*")) continue;
+            const auto expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+            if (expression.match(name).hasMatch()) return true;
+        }
+    }
+    return false;
 }
 
 bool TOpenDialog::Execute() {

@@ -22,6 +22,10 @@ public:
     // Runs the dialog; true when a file was chosen, which is then FileName().
     bool Execute();
     QString FileName() const { return fileName_; }
+    // The file chosen another way (dropped on the window): the dialog offers it next.
+    void SetFileName(const QString& fileName);
+    // True when one of its filters, other than one for all files, lists the name.
+    bool Offers(const QString& path) const;
 
     // Windows has a file dialog of its own, which the program uses there; the
     // tests cannot answer it and switch to Qt's dialog, as elsewhere.

@@ -5,20 +5,22 @@
 #include <string>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/BackupRestore.h"
 #include "app/BackupsFolder.h"
+#include "app/ButtonKeys.h"
 #include "app/Controls.h"
+#include "app/FileDrop.h"
 #include "app/FocusCues.h"
 #include "app/FormLook.h"
 #include "app/MainMenu.h"
@@ -28,6 +30,7 @@
 #include "app/OpenDialog.h"
 #include "app/PatchFailure.h"
 #include "app/Paths.h"
+#include "app/ScreenFit.h"
 #if QUIRNEL_SOUND
 #include "app/SoundFile.h"
 #include "app/SoundPanel.h"
@@ -40,8 +43,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The controls reach this far; the window's outer size at start is larger
-// where the platform's frame allows it.
+// The controls reach this far; the window is larger where the screen allows.
 constexpr QSize ControlsSize(641, 657);
 constexpr QPoint WindowPosition(143, 9);
 constexpr QSize WindowSize(655, 688);
@@ -59,28 +61,25 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     ConnectHandlers();
     CreateShortcuts();
+    SetTabOrder();
     ShowFocus();
-    move(WindowPosition);
-    resize(WindowSize);
+    AcceptDrops();
+    // The controls fit at start, unless the screen is too small: then they scroll.
+    new TScreenFit(this, scrollArea, WindowPosition, WindowSize);
     ETM->setFocus();
 }
 
+// The icon is decoded once the window has shown: before, it would delay that.
 void TForm1::SetLook() {
     setWindowTitle(QString::fromLatin1(MainWindowCaption));
-    setWindowIcon(ProgramIcon());
+    QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
     setFont(FormFont());
 }
 
-// The controls keep their places; in a window smaller than they are, they
-// scroll together.
 void TForm1::CreateScrollArea() {
     client = new QWidget;
     client->setFixedSize(ControlsSize);
-    scrollArea = new QScrollArea;
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setFocusPolicy(Qt::NoFocus);
-    scrollArea->setWidget(client);
+    scrollArea = NewScrollArea("scrollArea", client);
     setCentralWidget(scrollArea);
 }
 
@@ -100,25 +99,16 @@ void TForm1::CreateMenuBox() {
     lTopMenuPath = NewLabel(gbTopmenu, "lTopMenuPath", "Path:", {8, 20, 25, 13});
     ETM = NewPathField(gbTopmenu, "ETM", "<SELECT A FILE FIRST>", {40, 16, 241, 17});
     lTopMenuPath->setBuddy(ETM);
-    SpeedButton1 = NewFlatButton(gbTopmenu, "SpeedButton1", "...", {280, 16, 23, 17});
+    SpeedButton1 = NewFlatButton(gbTopmenu, "SpeedButton1", "...", {280, 16, 23, 17}, "Choose topmenu_plugin.rco",
+                                 "Choose the edition of the file first: English or German.");
     SpeedButton1->setEnabled(false);
     GroupBox2 = NewGroupBox(gbTopmenu, "GroupBox2", "Misc: ", {8, 40, 297, 84});
     GroupBox3 = NewGroupBox(gbTopmenu, "GroupBox3", "Main Menu: ", {8, 126, 297, 129});
     GroupBox4 = NewGroupBox(gbTopmenu, "GroupBox4", "Settings Menu: ", {8, 256, 297, 238});
     GroupBox5 = NewGroupBox(gbTopmenu, "GroupBox5", "Game Menu: ", {8, 496, 297, 62});
-    CreateMenuEdits();
+    Edits = NewMenuEdits({GroupBox2, GroupBox3, GroupBox4, GroupBox5});
     SpeedButton2 = NewFlatButton(gbTopmenu, "SpeedButton2", "&Patch File", {8, 560, 297, 33});
     SpeedButton2->setEnabled(false);
-}
-
-// Edit1 to Edit20, each in the group box of its slot.
-void TForm1::CreateMenuEdits() {
-    for (const menutext::MenuSlot& slot : menutext::MenuSlots()) {
-        QGroupBox* group = nullptr;
-        for (QGroupBox* box : {GroupBox2, GroupBox3, GroupBox4, GroupBox5})
-            if (box->title() == QLatin1String(slot.group)) group = box;
-        Edits[slot.number - 1] = NewMenuEdit(group, slot);
-    }
 }
 
 void TForm1::CreateSoundBox() {
@@ -126,7 +116,8 @@ void TForm1::CreateSoundBox() {
     Label1 = NewLabel(GroupBox6, "Label1", "Select opening_plugin.rco:", {8, 24, 126, 13});
     eOpening = NewPathField(GroupBox6, "eOpening", "<SELECT THE FILE FIRST>", {8, 40, 273, 17});
     Label1->setBuddy(eOpening);
-    SpeedButton3 = NewFlatButton(GroupBox6, "SpeedButton3", "...", {280, 40, 23, 17});
+    SpeedButton3 = NewFlatButton(GroupBox6, "SpeedButton3", "...", {280, 40, 23, 17}, "Choose opening_plugin.rco",
+                                 "Choose the opening_plugin.rco whose sound to extract or replace (Ctrl+Shift+O).");
     GroupBox7 = NewGroupBox(GroupBox6, "GroupBox7", "Progress: ", {8, 64, 297, 177});
     Prog = NewLog(GroupBox7, "Prog", tr("Progress"), {8, 16, 281, 153});
     SpeedButton4 = NewFlatButton(GroupBox6, "SpeedButton4", "&Extract the Audio", {8, 248, 297, 22});
@@ -170,27 +161,33 @@ void TForm1::CreateMenus() {
 }
 
 void TForm1::ConnectHandlers() {
-    for (QRadioButton* button : {rEnglish, rGerman}) {
+    for (QRadioButton* button : {rEnglish, rGerman})
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked) RunHandler(&TForm1::rEnglishClick);
         });
-        button->installEventFilter(this);
-    }
-    ConnectClick(SpeedButton1, &TForm1::SpeedButton1Click);
-    ConnectClick(SpeedButton2, &TForm1::SpeedButton2Click);
-    ConnectClick(SpeedButton3, &TForm1::SpeedButton3Click);
-    ConnectClick(SpeedButton4, &TForm1::SpeedButton4Click);
-    ConnectClick(SpeedButton5, &TForm1::SpeedButton5Click);
+    for (const auto& [button, handler] : {std::pair{SpeedButton1, &TForm1::SpeedButton1Click},
+                                          {SpeedButton2, &TForm1::SpeedButton2Click}, {SpeedButton3, &TForm1::SpeedButton3Click},
+                                          {SpeedButton4, &TForm1::SpeedButton4Click}, {SpeedButton5, &TForm1::SpeedButton5Click}})
+        ConnectClick(button, handler);
 }
 
 // Alt with the underlined letter is the buttons' own shortcut; Qt matches it
-// only without Shift, and the letter counts in either case.
+// only without Shift, and the letter counts in either case. A letter without
+// Alt never writes: it is text in an edit, and nothing elsewhere.
 void TForm1::CreateShortcuts() {
-    for (Qt::Key letter : {Qt::Key_P, Qt::Key_E, Qt::Key_I}) {
-        QToolButton* button = ButtonForLetter(letter);
+    for (const auto& [letter, button] : {std::pair{Qt::Key_P, SpeedButton2}, {Qt::Key_E, SpeedButton4},
+                                         {Qt::Key_I, SpeedButton5}}) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | letter), button);
         connect(shortcut, &QShortcut::activated, button, [button] { button->animateClick(); });
     }
+}
+
+// Reading order: the language buttons, the menu box, the sound box, then the
+// Sound panel's buttons.
+void TForm1::SetTabOrder() {
+    QList<QWidget*> order{rEnglish, rGerman, rFrench, rSpanish, ETM, SpeedButton1};
+    for (TMenuEdit* edit : Edits) order << edit;
+    SetReadingOrder(order << SpeedButton2 << eOpening << SpeedButton3 << Prog << SpeedButton4 << SpeedButton5, client);
 }
 
 void TForm1::ShowFocus() {
@@ -200,41 +197,31 @@ void TForm1::ShowFocus() {
     focusCues->Watch(Prog);
 }
 
+// A file dropped on a box, or a sound on the Sound panel, is taken as the
+// dialog of its button takes a file, while the button is enabled.
+void TForm1::AcceptDrops() {
+    const auto run = [this](void (TForm1::*handler)(const QString&)) {
+        return [this, handler](const QString& path) { RunHandler([this, handler, path] { (this->*handler)(path); }); };
+    };
+    new TFileDrop(gbTopmenu, [this](const QString&) { return SpeedButton1->isEnabled(); }, run(&TForm1::LoadMenu));
+    new TFileDrop(GroupBox6, [](const QString&) { return true; }, run(&TForm1::ChooseOpeningFile));
+#if QUIRNEL_SOUND
+    new TFileDrop(gbSound, [this](const QString& path) { return SpeedButton5->isEnabled() && OpenDialog3->Offers(path); },
+                  run(&TForm1::InsertAudioFrom));
+#endif
+}
+
 TForm1::~TForm1() { Form1 = nullptr; }
 
-void TForm1::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
-    // The outer size counts the frame, where the platform tells it by now; the
-    // controls must still fit, so that no scroll bar shows at start.
-    // The menu bar takes its height from the layout.
-    layout()->activate();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize aroundControls = size() - scrollArea->size();
-    resize((WindowSize - frame).expandedTo(ControlsSize + aroundControls));
-}
-
-// While a language button has the focus, the underlined letters work without Alt.
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == rEnglish || watched == rGerman)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        QToolButton* button = ButtonForLetter(key->key());
-        if ((key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && button && button->isEnabled()) {
-            button->animateClick();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-QToolButton* TForm1::ButtonForLetter(int key) const {
-    switch (key) {
-        case Qt::Key_P: return SpeedButton2;
-        case Qt::Key_E: return SpeedButton4;
-        case Qt::Key_I: return SpeedButton5;
-        default: return nullptr;
-    }
+// Closing with captions changed since the load or the last patch asks first; a
+// patch that fails or is declined leaves them unwritten, and the window stays.
+void TForm1::closeEvent(QCloseEvent* event) {
+    const auto changed = [this] { return std::any_of(Edits.begin(), Edits.end(), [](auto* edit) { return edit->Changed(); }); };
+    const Answer answer = loadedMenu_ && SpeedButton2->isEnabled() && changed()
+                              ? AskYesNoCancel(this, tr("The captions of %1 have changed. Patch the file?").arg(loadedMenu_->path))
+                              : Answer::No;
+    if (answer == Answer::Yes) RunHandler([this] { SpeedButton2Click(); });
+    event->setAccepted(answer == Answer::No || (answer == Answer::Yes && !changed()));
 }
 
 void TForm1::ConnectClick(QToolButton* button, void (TForm1::*handler)()) {
@@ -243,9 +230,9 @@ void TForm1::ConnectClick(QToolButton* button, void (TForm1::*handler)()) {
 
 // Qt's event loop cannot carry an exception: whatever a handler does not
 // handle itself ends it here, in the error box, and the window goes on.
-void TForm1::RunHandler(void (TForm1::*handler)()) {
+void TForm1::RunHandler(const std::function<void()>& handler) {
     try {
-        (this->*handler)();
+        handler();
     } catch (const std::exception& error) {
         ShowErrorBox(this, QString::fromUtf8(error.what()));
     } catch (...) {
@@ -257,6 +244,7 @@ void TForm1::AppendLog(const QString& text) { AppendToLog(Prog, text); }
 
 void TForm1::rEnglishClick() {
     SpeedButton1->setEnabled(true);
+    SpeedButton1->setToolTip(tr("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
     menutext::Language language;
     if (rEnglish->isChecked())
         language = menutext::Language::English;
@@ -280,6 +268,7 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::LoadMenu(const QString& path) {
+    OpenDialog1->SetFileName(path);  // offered next, also when it came by a drop
     ETM->setText(path);
     // Only a file loaded whole can be patched: until then no texts of an
     // earlier file, nor the part of this one read so far, can be written.
@@ -287,19 +276,21 @@ void TForm1::LoadMenu(const QString& path) {
     SpeedButton2->setEnabled(false);
     const menutext::MenuLoad load =
         menutext::LoadMenuFile(ToPath(path), *ActiveProfile, [this](int slot, const std::string& text) {
-            Edits[slot - 1]->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+            Edits[slot - 1]->ShowLoaded(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         });
     const menutext::MenuFit& fit = load.fit;
     loadedMenu_ = LoadedMenu{path, ActiveProfile, fit.slotsNotFitting, load.strings};
     SpeedButton2->setEnabled(true);
-    // Ready to edit; on the language button a letter typed next would patch or extract.
-    Edits[0]->setFocus();
+    Edits[0]->setFocus();  // ready to edit
     if (fit.Fits()) return;
-    const QString other = EditionName(menutext::OtherProfile(*ActiveProfile));
-    ShowWarning(this, NotOfTheEdition(path, *ActiveProfile, fit.slotsNotFitting) + QStringLiteral("\n\n") +
-                (fit.otherEditionFits ? QStringLiteral("It is one of the %1 edition: choose \"%1\" and load it again.")
-                                      : QStringLiteral("It is not one of the %1 edition either."))
-                    .arg(other));
+    const menutext::LanguageProfile& other = menutext::OtherProfile(*ActiveProfile);
+    const QString text = NotOfTheEdition(path, *ActiveProfile, fit.slotsNotFitting) + QStringLiteral("\n\n") +
+                         OtherEditionText(other, fit.otherEditionFits);
+    if (!fit.otherEditionFits) return ShowWarning(this, text);
+    if (!AskYesNo(this, text, true)) return;
+    // Checking the button selects its edition, as a click does.
+    (other.language == menutext::Language::German ? rGerman : rEnglish)->setChecked(true);
+    LoadMenu(path);
 }
 
 void TForm1::SpeedButton2Click() {
@@ -320,6 +311,7 @@ void TForm1::SpeedButton2Click() {
     try {
         loadedMenu_->strings = menutext::PatchMenuFile(ToPath(loaded.path), *loaded.profile, texts, limits,
                                                        loaded.strings, BackupsFolder());
+        for (TMenuEdit* edit : Edits) edit->MarkWritten();
     } catch (const std::exception& error) {
         // Only a new load shows what a file no longer as loaded holds.
         if (!LeftTheFileOtherThanLoaded(error)) throw;
@@ -331,12 +323,16 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
-    if (!OpenDialog2->Execute()) return;
-    eOpening->setText(OpenDialog2->FileName());
+    if (OpenDialog2->Execute()) ChooseOpeningFile(OpenDialog2->FileName());
+}
+
+void TForm1::ChooseOpeningFile(const QString& path) {
+    OpenDialog2->SetFileName(path);
+    eOpening->setText(path);
     SpeedButton4->setEnabled(true);
     SpeedButton5->setEnabled(true);
 #if QUIRNEL_SOUND
-    gbSound->ShowSoundOf(ToPath(eOpening->text()));
+    gbSound->ShowSoundOf(ToPath(path));
 #endif
 }
 
@@ -352,9 +348,13 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::SpeedButton5Click() {
-    if (!OpenDialog3->Execute()) return;
+    if (OpenDialog3->Execute()) InsertAudioFrom(OpenDialog3->FileName());
+}
+
+void TForm1::InsertAudioFrom(const QString& soundPath) {
+    OpenDialog3->SetFileName(soundPath);
     const QString openingText = eOpening->text();
-    const std::filesystem::path opening = ToPath(openingText), chosen = ToPath(OpenDialog3->FileName());
+    const std::filesystem::path opening = ToPath(openingText), chosen = ToPath(soundPath);
 #if QUIRNEL_SOUND
     // The panel shows what the file holds afterwards, also when the insertion
     // failed part way.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,8 +36,7 @@ public:
     ~TForm1() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The steps of the constructor, in order.
@@ -44,13 +44,14 @@ private:
     void CreateScrollArea();
     void CreateLanguageBox();
     void CreateMenuBox();
-    void CreateMenuEdits();
     void CreateSoundBox();
     void CreateDialogs();
     void CreateMenus();
     void ConnectHandlers();
     void CreateShortcuts();
+    void SetTabOrder();
     void ShowFocus();
+    void AcceptDrops();
 
     // One handler per user action, each run through RunHandler.
     void rEnglishClick();
@@ -62,12 +63,15 @@ private:
     void RestoreFromBackupClick();
     void ShowBackupsFolderClick();
 
-    // Loads the menu file at path under the active edition into the edits.
+    // What the handlers do with the file chosen, in a dialog or by a drop:
+    // LoadMenu loads the menu file at path under the active edition.
     void LoadMenu(const QString& path);
+    void ChooseOpeningFile(const QString& path);
+    void InsertAudioFrom(const QString& soundPath);
 
-    void RunHandler(void (TForm1::*handler)());
+    void RunHandler(const std::function<void()>& handler);
+    void RunHandler(void (TForm1::*handler)()) { RunHandler([this, handler] { (this->*handler)(); }); }
     void ConnectClick(QToolButton* button, void (TForm1::*handler)());
-    QToolButton* ButtonForLetter(int key) const;
     void AppendLog(const QString& text);
 
     TMainMenu* MainMenu;
@@ -115,7 +119,6 @@ private:
         menutext::MenuSnapshot strings;    // as loaded or last patched: what a patch expects
     };
     std::optional<LoadedMenu> loadedMenu_;
-    bool placed_ = false;
 };
 
 // The one main window, while it exists.

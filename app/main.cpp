@@ -6,8 +6,10 @@
 #include "app/UMain.h"
 
 int main(int argc, char* argv[]) {
+    // Before QApplication takes Qt's own arguments out of argv.
+    const bool styleChosenByUser = StyleChosenByUser(argc, argv);
     QApplication application(argc, argv);
-    SetUpApplication();
+    SetUpApplication(styleChosenByUser);
     TForm1 form;
     form.show();
     return application.exec();

@@ -68,6 +68,8 @@ void StartUpTest::initTestCase() {
 
 void StartUpTest::showsTheProgramIcon() {
     TForm1 form;
+    // Once the event loop runs: the window shows before the icon is decoded.
+    QTRY_VERIFY(form.windowIcon().availableSizes().size() >= 5);
     const QList<QSize> sizes = form.windowIcon().availableSizes();
     // The sizes of title bars, task bars and window switchers, up to twice the
     // usual scale; larger ones come from the installed icon theme.

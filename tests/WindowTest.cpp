@@ -14,26 +14,34 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
+#include <QUrl>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
+#include "app/Application.h"
 #include "app/MessageBoxes.h"
 #include "app/UMain.h"
 #include "menutext/LanguageProfile.h"
@@ -159,6 +167,28 @@ private slots:
     void onlyTheFocusedEditShowsFocusAndSelection();
     void menuBarCarriesEveryAction();
 
+    // Keyboard, screen readers, screens and first steps.
+    void menuRoadByKeysAlone_data();
+    void menuRoadByKeysAlone();
+    void soundRoadByKeysAlone_data();
+    void soundRoadByKeysAlone();
+    void arrowsMoveBetweenTheEnabledLanguages();
+    void focusIsVisible_data();
+    void focusIsVisible();
+    void legibleInADarkPalette_data();
+    void legibleInADarkPalette();
+    void firstStepsSayWhy();
+    void loadAsTheOtherEdition();
+    void pasteKeepsWhatTheMenuCanShow_data();
+    void pasteKeepsWhatTheMenuCanShow();
+    void loadedCaptionsLoseTheirPadding();
+    void closingAsksAboutChangedCaptions_data();
+    void closingAsksAboutChangedCaptions();
+    void dropsChooseFiles();
+    void fitsTheScreen();
+    void styleIsTheUsersChoice_data();
+    void styleIsTheUsersChoice();
+
 private:
     bool MainWindowActive() const {
         return QTest::qWaitFor([this] { return QApplication::activeWindow() == form; });
@@ -166,6 +196,23 @@ private:
     void ReplaceText(QLineEdit* edit, const QString& text);
     void LoadMenuFile(const std::filesystem::path& path);
     void ChooseOpeningFile(const std::filesystem::path& path);
+    // A key pressed where the focus is, as a keyboard sends it.
+    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+    // Presses Tab (or Shift+Tab) until the control has the focus; false when
+    // a whole round does not reach it.
+    static bool TabTo(const QString& name, bool forward = true) {
+        for (int n = 0; n < 40; ++n) {
+            if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name) return true;
+            if (forward) Press(Qt::Key_Tab);
+            else Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        return false;
+    }
+    QString FocusName() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("(none)");
+    }
 };
 
 void WindowTest::initTestCase() { StartApplication(); }
@@ -232,10 +279,12 @@ void WindowTest::placesEveryControl_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("spoken");  // the edits' accessible names
+    QTest::addColumn<QString>("spoken");  // what a screen reader says of it, where it is not the caption
 
-    const auto row = [](const char* name, const char* parent, QRect geometry, const char* caption) {
-        QTest::newRow(name) << QString::fromLatin1(parent) << geometry << QString::fromLatin1(caption) << QString();
+    const auto row = [](const char* name, const char* parent, QRect geometry, const char* caption,
+                        const char* spoken = "") {
+        QTest::newRow(name) << QString::fromLatin1(parent) << geometry << QString::fromLatin1(caption)
+                            << QString::fromLatin1(spoken);
     };
     row("GroupBox1", "", {8, 8, 313, 41}, "Select Language: ");
     row("rEnglish", "GroupBox1", {8, 16, 57, 17}, "English");
@@ -245,25 +294,26 @@ void WindowTest::placesEveryControl_data() {
     row("gbTopmenu", "", {8, 56, 313, 601}, "Edit topmenu_plugin.rco: ");
     row("lTopMenuPath", "gbTopmenu", {8, 20, 25, 13}, "Path:");
     row("ETM", "gbTopmenu", {40, 16, 241, 17}, "<SELECT A FILE FIRST>");
-    row("SpeedButton1", "gbTopmenu", {280, 16, 23, 17}, "...");
+    row("SpeedButton1", "gbTopmenu", {280, 16, 23, 17}, "...", "Choose topmenu_plugin.rco");
     row("GroupBox2", "gbTopmenu", {8, 40, 297, 84}, "Misc: ");
     row("GroupBox3", "gbTopmenu", {8, 126, 297, 129}, "Main Menu: ");
     row("GroupBox4", "gbTopmenu", {8, 256, 297, 238}, "Settings Menu: ");
     row("GroupBox5", "gbTopmenu", {8, 496, 297, 62}, "Game Menu: ");
     const char* groups[] = {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5"};
-    const char* captions[] = {"Misc: ", "Main Menu: ", "Settings Menu: ", "Game Menu: "};
+    const char* spokenGroups[] = {"Misc", "Main Menu", "Settings Menu", "Game Menu"};
     const int firstSlots[] = {1, 4, 9, 19, 21};
     for (int group = 0; group < 4; ++group)
         for (int slot = firstSlots[group]; slot < firstSlots[group + 1]; ++slot) {
             const int k = slot - firstSlots[group];
             QTest::addRow("Edit%d", slot) << QString::fromLatin1(groups[group]) << QRect(8, 14 + 22 * k, 281, 21)
-                                          << QString() << QString::fromLatin1(captions[group]) + QString::number(k + 1);
+                                          << QString()
+                                          << QString::fromLatin1(spokenGroups[group]) + " caption " + QString::number(k + 1);
         }
     row("SpeedButton2", "gbTopmenu", {8, 560, 297, 33}, "&Patch File");
     row("GroupBox6", "", {328, 8, 313, 305}, "Edit Coldboot Startup Sound: ");
     row("Label1", "GroupBox6", {8, 24, 126, 13}, "Select opening_plugin.rco:");
     row("eOpening", "GroupBox6", {8, 40, 273, 17}, "<SELECT THE FILE FIRST>");
-    row("SpeedButton3", "GroupBox6", {280, 40, 23, 17}, "...");
+    row("SpeedButton3", "GroupBox6", {280, 40, 23, 17}, "...", "Choose opening_plugin.rco");
     row("GroupBox7", "GroupBox6", {8, 64, 297, 177}, "Progress: ");
     row("Prog", "GroupBox7", {8, 16, 281, 153}, "");
     row("SpeedButton4", "GroupBox6", {8, 248, 297, 22}, "&Extract the Audio");
@@ -296,13 +346,17 @@ void WindowTest::placesEveryControl() {
     else if (auto* label = qobject_cast<const QLabel*>(control)) shown = label->text();
     else if (auto* edit = qobject_cast<const QLineEdit*>(control)) shown = edit->text();
     QCOMPARE(shown, caption);
+    // Tab reaches a flat button; a click leaves the focus where it was.
     if (auto* button = qobject_cast<const QToolButton*>(control)) {
         QVERIFY(button->autoRaise());
-        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(button->focusPolicy(), Qt::TabFocus);
     }
-    if (!spoken.isEmpty()) {
-        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), spoken);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    if (!spoken.isEmpty()) QCOMPARE(accessible->text(QAccessible::Name), spoken);
+    else if (qobject_cast<const QToolButton*>(control)) QCOMPARE(accessible->text(QAccessible::Name), caption.remove(u'&'));
+    if (control->objectName().startsWith(QLatin1String("Edit"))) {
         QCOMPARE(control->toolTip(), QStringLiteral("Up to 1 character"));
+        QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Up to 1 character"));
     }
 }
 
@@ -533,7 +587,8 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
 }
 
 // A file whose strings do not fill the chosen edition's places is loaded with
-// a warning that names the edition that fits; its patch asks first, and No,
+// a warning; where they fit the other edition, it asks whether to load the
+// file as that one, and No keeps the load. Its patch asks first, and No,
 // Enter's answer, writes nothing.
 void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks_data() {
     QTest::addColumn<int>("kind");
@@ -541,9 +596,9 @@ void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks_data() {
     QTest::addColumn<QString>("slotsText");
     QTest::addColumn<QString>("otherText");
     QTest::newRow("German file as English") << 0 << false << "all twenty slots"
-                                            << "It is one of the German edition: choose \"German\" and load it again.";
+                                            << "It is one of the German edition. Load it as German?";
     QTest::newRow("English file as German") << 1 << true << "all twenty slots"
-                                            << "It is one of the English edition: choose \"English\" and load it again.";
+                                            << "It is one of the English edition. Load it as English?";
     QTest::newRow("two slots of neither") << 2 << false << "slots 5 and 19" << "It is not one of the German edition either.";
     QTest::newRow("one slot of neither") << 3 << false << "slot 5" << "It is not one of the German edition either.";
 }
@@ -572,13 +627,16 @@ void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks() {
 
     Click(QString::fromLatin1(asGerman ? "rGerman" : "rEnglish"));
     answers->ChooseFile(ToQString(path));
-    answers->PressOk();
+    const bool asked = kind <= 1;  // the other edition fits
+    if (asked) answers->PressNo(); else answers->PressOk();
     Click(QStringLiteral("SpeedButton1"));
     const Seen warning = answers->Take().value(1);
     QCOMPARE(warning.icon, QMessageBox::Warning);
     QCOMPARE(warning.title, QStringLiteral("Quirnel"));
-    QCOMPARE(warning.buttons, 1);
+    QCOMPARE(warning.buttons, asked ? 2 : 1);
+    if (asked) QCOMPARE(warning.defaultButton, QStringLiteral("Yes"));
     QCOMPARE(warning.text, notOfIt + "\n\n" + otherText);
+    QVERIFY(Control<QRadioButton>(QString::fromLatin1(asGerman ? "rGerman" : "rEnglish"))->isChecked());
     QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
 
     // Enter and Escape answer No: nothing is written, and nothing more is shown.
@@ -645,10 +703,15 @@ void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
     Type(edit, QStringLiteral("xy"));
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIx"));
 
-    // A paste that would pass the limit is refused; one that fits goes in.
+    // A paste that would pass the limit is cut at it (pasteKeepsWhatTheMenuCanShow);
+    // QLineEdit's own paste, which no key or menu of the window reaches, is
+    // refused whole by the validator.
     QApplication::clipboard()->setText(QStringLiteral("12"));
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHI1"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    edit->paste();
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHI"));
     QApplication::clipboard()->setText(QStringLiteral("1"));
     edit->paste();
@@ -665,12 +728,14 @@ void WindowTest::editsTakeOnlyIso8859_1() {
     QInputMethodEvent composed;
     composed.setCommitString(QStringLiteral("\u65E5"));
     QApplication::sendEvent(edit, &composed);
-    QApplication::clipboard()->setText(QStringLiteral("a\u2013b"));
-    edit->paste();
     QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF"));
+    // A paste keeps what the file can hold (pasteKeepsWhatTheMenuCanShow).
+    QApplication::clipboard()->setText(QStringLiteral("a\u2013b"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF") + "ab");
     QApplication::clipboard()->setText(QString::fromLatin1("\xE9t\xE9"));
-    edit->paste();
-    QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF\xE9t\xE9"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF") + "ab" + QString::fromLatin1("\xE9t\xE9"));
 }
 
 void WindowTest::soundRoadExtractsAndInserts() {
@@ -982,7 +1047,7 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
     Click(QStringLiteral("SpeedButton2"));
     box = answers->Take().value(0);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.text, QStringLiteral("Nothing was written: the text in Misc: 1 has a character outside ISO 8859-1."));
+    QCOMPARE(box.text, QStringLiteral("Nothing was written: the text in Misc caption 1 has a character outside ISO 8859-1."));
     QVERIFY(ReadAll(missing) == fixture.bytes);
 }
 
@@ -1060,7 +1125,9 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog3"));
     QTRY_COMPARE(QApplication::focusWidget(), edit);
 
-    // Without Alt the letter is typed into an edit, but clicks from a language button.
+    // Without Alt the letter is typed into an edit, and does nothing on a
+    // language button or a flat button (it used to click there: a bare letter
+    // never starts a write now). An unexpected dialog would fail the test.
     Type(edit, QStringLiteral("e"));
     QCOMPARE(Edit(2)->text(), QStringLiteral("e"));
     QTest::qWait(300);
@@ -1068,14 +1135,20 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     Click(QStringLiteral("rEnglish"));
     QWidget* language = Control(QStringLiteral("rEnglish"));
     QCOMPARE(QApplication::focusWidget(), language);
-    QTest::keyClick(language, Qt::Key_E);
+    QWidget* extract = Control(QStringLiteral("SpeedButton4"));
+    for (QWidget* control : {language, extract}) {
+        control->setFocus(Qt::TabFocusReason);
+        for (Qt::Key key : {Qt::Key_E, Qt::Key_I, Qt::Key_P}) {
+            QTest::keyClick(control, key);
+            QTest::keyClick(control, key, Qt::ShiftModifier);
+        }
+    }
+    QTest::qWait(300);
+    QCOMPARE(LogLines().size(), 6);
+    QCOMPARE(answers->Count(), 0);
+    // With Alt the letter works from there too.
+    QTest::keyClick(language, Qt::Key_E, Qt::AltModifier);
     QTRY_COMPARE(LogLines().size(), 9);
-    QTest::keyClick(language, Qt::Key_E, Qt::ShiftModifier);
-    QTRY_COMPARE(LogLines().size(), 12);
-    answers->Cancel();
-    QTest::keyClick(language, Qt::Key_I);
-    QTRY_COMPARE(answers->Count(), 1);
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog3"));
 
     // Alt+P patches, from anywhere, once a file has been chosen.
     const auto menuPath = *folder / "topmenu_plugin.rco";
@@ -1088,7 +1161,7 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     QTRY_COMPARE(answers->Count(), 1);
     QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
     answers->PressOk();
-    QTest::keyClick(language, Qt::Key_P);
+    QTest::keyClick(language, Qt::Key_P, Qt::AltModifier);
     QTRY_COMPARE(answers->Count(), 1);
     QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
 }
@@ -1099,25 +1172,55 @@ void WindowTest::tabOrderAndFocus() {
         QTest::keyClick(from, Qt::Key_Tab);
         return QApplication::focusWidget();
     };
-    QStringList order;
-    QWidget* focus = Control(QStringLiteral("ETM"));
-    for (int i = 0; i < 24; ++i) {
-        focus = tabFrom(focus);
-        order << focus->objectName();
-    }
-    QStringList expected;
-    for (int slot = 1; slot <= 20; ++slot) expected << QStringLiteral("Edit%1").arg(slot);
-    expected << "eOpening" << "Prog" << "ETM" << "Edit1";
-    QCOMPARE(order, expected);
+    // The names of the next count tab stops from the control.
+    const auto tabCycle = [this, &tabFrom](const char* from, int count) {
+        QStringList order;
+        QWidget* focus = Control(QString::fromLatin1(from));
+        while (focus && order.size() < count) {
+            focus = tabFrom(focus);
+            order << focus->objectName();
+        }
+        return order;
+    };
+    QStringList edits;
+    for (int slot = 1; slot <= 20; ++slot) edits << QStringLiteral("Edit%1").arg(slot);
 
-    // Once a language is checked, its button is the first tab stop, and the
-    // other language button is none.
+    // Disabled buttons are skipped; both language buttons are tab stops while
+    // neither is checked.
+    const QStringList first = tabCycle("ETM", 27);
+    const QStringList expected = edits + QStringList{"eOpening", "SpeedButton3", "Prog", "rEnglish", "rGerman", "ETM", "Edit1"};
+    QCOMPARE(first, expected);
+
+    // Once a language is checked, its button is the group's one tab stop.
     Click(QStringLiteral("rGerman"));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rGerman"));
     QCOMPARE(tabFrom(Control(QStringLiteral("Prog")))->objectName(), QStringLiteral("rGerman"));
     QCOMPARE(tabFrom(Control(QStringLiteral("rGerman")))->objectName(), QStringLiteral("ETM"));
     QTest::keyClick(Control(QStringLiteral("ETM")), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rGerman"));
+
+    // With every button enabled, Tab goes through all in reading order: the
+    // language group, the menu box, the sound box, the Sound panel. (Play is
+    // enabled by hand: these tests have no audio output.)
+    const auto menuPath = *folder / "topmenu_plugin.rco";
+    WriteAll(menuPath, FullMenuFile(ProfileFor(Language::German)).bytes);
+    LoadMenuFile(menuPath);
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, OpeningFile(2));
+    ChooseOpeningFile(openingPath);
+    QCOMPARE(answers->Take().size(), 2);
+    QVERIFY(MainWindowActive());
+    QStringList sound;
+#if QUIRNEL_SOUND
+    Control(QStringLiteral("sbPlay"))->setEnabled(true);
+    sound << "sbPlay";
+#endif
+    const QStringList all = QStringList{"ETM", "SpeedButton1"} + edits +
+                            QStringList{"SpeedButton2", "eOpening", "SpeedButton3", "Prog", "SpeedButton4",
+                                        "SpeedButton5"} +
+                            sound + QStringList{"rGerman"};
+    const QStringList cycle = tabCycle("rGerman", static_cast<int>(all.size()));
+    QCOMPARE(cycle, all);
 
     // From the keyboard, an arrow checks the other language, and its handler runs.
     QTest::keyClick(Control(QStringLiteral("rGerman")), Qt::Key_Left);
@@ -1385,4 +1488,685 @@ void WindowTest::menuBarCarriesEveryAction() {
     QVERIFY(MainWindowActive());
     QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY(!form->isVisible());
+}
+
+namespace {
+
+// Dark palettes as desktops give them: dark backgrounds and light text, with
+// the 3D shades (Light, Midlight, Dark, Mid, Shadow) either left as a light
+// palette has them or made from the dark button colour, as QPalette makes
+// them from one colour.
+enum class Shades { Light, Dark };
+QPalette DarkPalette(QPalette palette, Shades shades) {
+    if (shades == Shades::Dark) palette = QPalette(QColor(0x35, 0x35, 0x35), QColor(0x2d, 0x2d, 0x2d));
+    const auto set = [&palette](QPalette::ColorRole role, const char* colour, const char* disabled = nullptr) {
+        palette.setColor(role, QColor(QString::fromLatin1(colour)));
+        if (disabled) palette.setColor(QPalette::Disabled, role, QColor(QString::fromLatin1(disabled)));
+    };
+    set(QPalette::Window, "#2d2d2d");
+    set(QPalette::WindowText, "#eeeeee", "#7a7a7a");
+    set(QPalette::Base, "#1e1e1e");
+    set(QPalette::AlternateBase, "#262626");
+    set(QPalette::Text, "#eeeeee", "#7a7a7a");
+    set(QPalette::Button, "#353535");
+    set(QPalette::ButtonText, "#eeeeee", "#7a7a7a");
+    set(QPalette::Highlight, "#2f65ca");
+    set(QPalette::HighlightedText, "#ffffff");
+    set(QPalette::ToolTipBase, "#3a3a3a");
+    set(QPalette::ToolTipText, "#eeeeee");
+    return palette;
+}
+
+// The application's palette for as long as it lives. Qt passes a new palette
+// on to the widgets only while its event loop runs (exec), which Qt Test's
+// does not: the window is made again under it, as a program starts in it.
+class PaletteScope {
+public:
+    PaletteScope(const QPalette& palette, TForm1*& form) : before_(QApplication::palette()) {
+        QApplication::setPalette(palette);
+        delete form;
+        form = new TForm1;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    ~PaletteScope() { QApplication::setPalette(before_); }
+
+private:
+    QPalette before_;
+};
+
+// The highest contrast ratio (WCAG) of a pixel of the area against the colour.
+double MaxContrast(const QImage& image, const QRect& area, const QColor& against) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double background = luminance(against);
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double pixel = luminance(image.pixelColor(x, y));
+            best = std::max(best, (std::max(pixel, background) + 0.05) / (std::min(pixel, background) + 0.05));
+        }
+    return best;
+}
+
+// The pixels that differ between two images of the same size, as a mask.
+QList<QPoint> ChangedPixels(const QImage& before, const QImage& after) {
+    QList<QPoint> changed;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) changed << QPoint(x, y);
+    return changed;
+}
+
+// Drags the data over the control and drops it there, as Qt delivers a drag
+// from another program; true when the control, or one it passes the drag on
+// to, took the drop.
+bool Drop(QWidget* target, const QMimeData& data, QPointF where = {}) {
+    if (where.isNull()) where = QPointF(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(where, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// A file dragged from a file manager.
+bool DropFile(QWidget* target, const std::filesystem::path& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(ToQString(path))});
+    return Drop(target, data);
+}
+
+}  // namespace
+
+// The menu road by keys alone: Tab to English and Space, the "..." by Tab
+// and Space (or Enter, or Ctrl+O), the dialog answered, a caption typed, and
+// the patch by Tab and Space (or Enter, or Alt+P).
+void WindowTest::menuRoadByKeysAlone_data() {
+    QTest::addColumn<bool>("shortcuts");
+    QTest::addColumn<int>("activate");
+    QTest::newRow("Tab and Space") << false << int{Qt::Key_Space};
+    QTest::newRow("Tab and Enter") << false << int{Qt::Key_Return};
+    QTest::newRow("Ctrl+O and Alt+P") << true << int{Qt::Key_Space};
+}
+
+void WindowTest::menuRoadByKeysAlone() {
+    QFETCH(bool, shortcuts);
+    QFETCH(int, activate);
+    const auto& english = ProfileFor(Language::English);
+    const MenuFixture fixture = FullMenuFile(english);
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+
+    QCOMPARE(FocusName(), QStringLiteral("ETM"));
+    QVERIFY2(TabTo(QStringLiteral("rEnglish"), false), qPrintable(FocusName()));
+    Press(Qt::Key_Space);
+    QVERIFY(Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
+
+    answers->ChooseFile(ToQString(path));
+    if (shortcuts) {
+        Press(Qt::Key_O, Qt::ControlModifier);
+    } else {
+        QVERIFY2(TabTo(QStringLiteral("SpeedButton1")), qPrintable(FocusName()));
+        Press(activate);
+    }
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog1"));
+    QVERIFY(MainWindowActive());
+    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(Edit(1), QStringLiteral("Hi"));
+    QCOMPARE(Edit(1)->text(), QStringLiteral("Hi"));
+
+    answers->PressOk();
+    if (shortcuts) {
+        Press(Qt::Key_P, Qt::AltModifier);
+    } else {
+        QVERIFY2(TabTo(QStringLiteral("SpeedButton2")), qPrintable(FocusName()));
+        Press(activate);
+    }
+    QTRY_COMPARE(answers->Count(), 1);
+    QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
+    Bytes expected = fixture.bytes;
+    Put(expected, english.places[0].offset, PatchedField("Hi", 3));
+    QVERIFY(ReadAll(path) == expected);
+}
+
+// The sound road by keys alone: the "..." of the sound box, Extract, then
+// Insert with its dialog answered.
+void WindowTest::soundRoadByKeysAlone_data() {
+    QTest::addColumn<bool>("shortcuts");
+    QTest::addColumn<int>("activate");
+    QTest::newRow("Tab and Space") << false << int{Qt::Key_Space};
+    QTest::newRow("Tab and Enter") << false << int{Qt::Key_Enter};
+    QTest::newRow("Ctrl+Shift+O, Alt+E and Alt+I") << true << int{Qt::Key_Space};
+}
+
+void WindowTest::soundRoadByKeysAlone() {
+    QFETCH(bool, shortcuts);
+    QFETCH(int, activate);
+    const Bytes opening = OpeningFile(11);
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, opening);
+    const Bytes sound = VagSound(startsound::SoundLength, 12);
+    const auto soundPath = *folder / "new.vag";
+    WriteAll(soundPath, sound);
+    const auto activateButton = [&](const char* name, Qt::Key letter, Qt::KeyboardModifiers modifiers) {
+        if (shortcuts) return Press(letter, modifiers);
+        QVERIFY2(TabTo(QString::fromLatin1(name)), qPrintable(FocusName()));
+        Press(activate);
+    };
+
+    answers->ChooseFile(ToQString(openingPath));
+    activateButton("SpeedButton3", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog2"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(openingPath));
+    QVERIFY(MainWindowActive());
+
+    activateButton("SpeedButton4", Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(LogLines().size(), 3);
+    QVERIFY(ReadAll(*folder / "ColdBoot.vag") == Slice(opening, startsound::SoundStart, startsound::SoundLength));
+
+    answers->ChooseFile(ToQString(soundPath));
+    activateButton("SpeedButton5", Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(answers->Count(), 1);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog3"));
+    QTRY_COMPARE(LogLines().last(), QStringLiteral("All done!"));
+    QVERIFY(ReadAll(openingPath) == InsertedOpening(opening, sound));
+}
+
+// The arrows move between English and German, checking the one they reach,
+// round the group as on Windows, and never to the disabled Portuguese and
+// Spanish.
+void WindowTest::arrowsMoveBetweenTheEnabledLanguages() {
+    QVERIFY2(TabTo(QStringLiteral("rEnglish"), false), qPrintable(FocusName()));
+    Press(Qt::Key_Space);
+    const auto checked = [this] {
+        QStringList names;
+        for (const char* name : {"rEnglish", "rGerman", "rFrench", "rSpanish"})
+            if (Control<QRadioButton>(QString::fromLatin1(name))->isChecked()) names << name;
+        return names.join(u',');
+    };
+    QCOMPARE(checked(), QStringLiteral("rEnglish"));
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+        Press(key);
+        QCOMPARE(checked(), QStringLiteral("rGerman"));
+        QCOMPARE(FocusName(), QStringLiteral("rGerman"));
+        Press(key);  // past the disabled ones, round to English
+        QCOMPARE(checked(), QStringLiteral("rEnglish"));
+        QCOMPARE(FocusName(), QStringLiteral("rEnglish"));
+    }
+    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+}
+
+// Every control a user acts on shows where the focus is, in a light and a dark
+// palette: the pixels that the focus changes stand out from the background at
+// 3:1 or more (WCAG's minimum for a control's outline).
+void WindowTest::focusIsVisible_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("palette");  // 0 light, 1 dark with light 3D shades, 2 dark
+    QStringList names{"rEnglish", "SpeedButton1", "Edit1", "SpeedButton2", "eOpening", "SpeedButton3", "Prog",
+                      "SpeedButton4", "SpeedButton5"};
+#if QUIRNEL_SOUND
+    names << "sbPlay";
+#endif
+    for (int palette : {0, 1, 2})
+        for (const QString& name : names)
+            QTest::addRow("%s, %s", qPrintable(name), palette == 0 ? "light" : palette == 1 ? "dark, light shades" : "dark")
+                << name << palette;
+}
+
+void WindowTest::focusIsVisible() {
+    QFETCH(QString, name);
+    QFETCH(int, palette);
+    const QPalette light = QApplication::palette();
+    const PaletteScope scope(palette == 0 ? light : DarkPalette(light, palette == 1 ? Shades::Light : Shades::Dark), form);
+    // Enabled, as a load and a chosen opening file leave them; Play by hand,
+    // as these tests have no audio output.
+    const auto menuPath = *folder / "topmenu_plugin.rco";
+    WriteAll(menuPath, FullMenuFile(ProfileFor(Language::English)).bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(menuPath);
+    ChooseOpeningFile(*folder / "opening_plugin.rco");
+    answers->Take();
+    QWidget* control = Control(name);
+    control->setEnabled(true);
+    QVERIFY(MainWindowActive());
+    QWidget* painted = qobject_cast<QPlainTextEdit*>(control) ? static_cast<QPlainTextEdit*>(control)->viewport() : control;
+
+    Control(QStringLiteral("scrollArea"))->setFocus();  // no tab stop
+    const QImage plain = painted->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control);
+    const QImage focused = painted->grab().toImage();
+    // An edit's own cursor and selection change pixels too: its frame is
+    // its outermost pixel.
+    const bool edit = qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control);
+    const QRect inner = focused.rect().adjusted(1, 1, -1, -1);
+    const QColor background = control->palette().color(edit ? QPalette::Base : QPalette::Window);
+    double best = 1;
+    int changed = 0;
+    for (const QPoint& pixel : ChangedPixels(plain, focused)) {
+        if (edit && inner.contains(pixel)) continue;
+        ++changed;
+        best = std::max(best, MaxContrast(focused, QRect(pixel, QSize(1, 1)), background));
+    }
+    QVERIFY2(changed >= 8, qPrintable(QStringLiteral("%1 pixels show the focus").arg(changed)));
+    QVERIFY2(best >= 3, qPrintable(QStringLiteral("contrast %1").arg(best)));
+}
+
+// In a dark palette the enabled language buttons' circles are not fainter
+// than the disabled ones', and the log's text reads on its background.
+void WindowTest::legibleInADarkPalette_data() {
+    QTest::addColumn<bool>("lightShades");
+    QTest::newRow("3D shades left light") << true;
+    QTest::newRow("3D shades dark") << false;
+}
+
+void WindowTest::legibleInADarkPalette() {
+    QFETCH(bool, lightShades);
+    const PaletteScope palette(DarkPalette(QApplication::palette(), lightShades ? Shades::Light : Shades::Dark), form);
+    QCOMPARE(Control(QStringLiteral("rEnglish"))->palette().color(QPalette::Window), QColor(0x2d, 0x2d, 0x2d));
+    const auto circle = [this](const char* name) {
+        auto* button = Control<QRadioButton>(QString::fromLatin1(name));
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        return MaxContrast(button->grab().toImage(), indicator, button->palette().color(QPalette::Window));
+    };
+    const double enabled = circle("rEnglish"), disabled = circle("rFrench");
+    QVERIFY2(enabled >= 3 && enabled >= disabled,
+             qPrintable(QStringLiteral("enabled %1, disabled %2").arg(enabled).arg(disabled)));
+    Click(QStringLiteral("rGerman"));
+    QVERIFY2(circle("rGerman") >= 3, qPrintable(QString::number(circle("rGerman"))));
+
+    ChooseOpeningFile(*folder / "missing.rco");
+    answers->Take();
+    Click(QStringLiteral("SpeedButton4"));  // a line in the log
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    const QImage image = log->viewport()->grab().toImage();
+    const QColor background = image.pixelColor(image.width() - 2, image.height() - 2);
+    QCOMPARE(background.rgb(), log->palette().color(QPalette::Base).rgb());
+    QVERIFY2(MaxContrast(image, image.rect(), background) >= 4.5, qPrintable(background.name()));
+    QVERIFY(background.rgb() != QApplication::palette().color(QPalette::Base).rgb());  // still a shade of its own
+}
+
+// The disabled "..." says why; once a language is chosen it says what it does.
+void WindowTest::firstStepsSayWhy() {
+    QWidget* choose = Control(QStringLiteral("SpeedButton1"));
+    QCOMPARE(choose->toolTip(), QStringLiteral("Choose the edition of the file first: English or German."));
+    QVERIFY(!choose->isEnabled());
+    Click(QStringLiteral("rGerman"));
+    QVERIFY(choose->isEnabled());
+    QCOMPARE(choose->toolTip(), QStringLiteral("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
+    QCOMPARE(QAccessible::queryAccessibleInterface(choose)->text(QAccessible::Name),
+             QStringLiteral("Choose topmenu_plugin.rco"));
+    // Each caption's limit, for a screen reader too, follows the edition.
+    QCOMPARE(QAccessible::queryAccessibleInterface(Edit(3))->text(QAccessible::Description),
+             QStringLiteral("Up to 20 characters"));
+    Click(QStringLiteral("rEnglish"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(Edit(3))->text(QAccessible::Description),
+             QStringLiteral("Up to 10 characters"));
+    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+}
+
+// A file of the other edition: Yes (Enter's answer) checks that edition's
+// button and loads the file again under it, ready to patch at its places.
+void WindowTest::loadAsTheOtherEdition() {
+    const auto& german = ProfileFor(Language::German);
+    const MenuFixture fixture = FullMenuFile(german);
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("rEnglish"));
+    answers->ChooseFile(ToQString(path));
+    answers->PressKey(Qt::Key_Return);
+    Click(QStringLiteral("SpeedButton1"));
+    const QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 2);  // the dialog once, the question once
+    QCOMPARE(seen[1].defaultButton, QStringLiteral("Yes"));
+    QVERIFY(seen[1].text.endsWith("It is one of the German edition. Load it as German?"));
+    QVERIFY(Control<QRadioButton>(QStringLiteral("rGerman"))->isChecked());
+    QVERIFY(!Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
+    QCOMPARE(Edit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
+    for (int slot = 1; slot <= 20; ++slot) QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+
+    // Loaded as German, it patches without a question, at the German places.
+    ReplaceText(Edit(9), QStringLiteral("Optionen"));
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
+    Bytes expected = fixture.bytes;
+    Put(expected, german.places[8].offset, PatchedField("Optionen", 19));
+    QVERIFY(ReadAll(path) == expected);
+}
+
+// A paste keeps what the file can hold: characters outside ISO 8859-1 are
+// left out, the rest is cut at the limit, and a note beside the edit says so.
+void WindowTest::pasteKeepsWhatTheMenuCanShow_data() {
+    QTest::addColumn<QString>("before");  // the edit's text; the selection in [ ]
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("note");    // empty: none
+    // Slot 4, English: 8 characters.
+    QTest::newRow("fits") << "ab" << "cd" << "abcd" << "";
+    QTest::newRow("Latin-1 beyond ASCII") << "" << QString::fromLatin1("\xE9t\xE9") << QString::fromLatin1("\xE9t\xE9") << "";
+    QTest::newRow("two left out") << "" << QStringLiteral("a\u2013b\u20AC") << "ab"
+                                  << "Left out 2 characters that the menu cannot show";
+    QTest::newRow("one left out, outside the BMP") << "" << QStringLiteral("a\U0001F600b") << "ab"
+                                                   << "Left out 1 character that the menu cannot show";
+    QTest::newRow("cut") << "ab" << "cdefghijkl" << "abcdefgh" << "Cut to 8 characters";
+    QTest::newRow("over a selection") << "a[bcdefg]h" << "123456789" << "a123456h" << "Cut to 8 characters";
+    QTest::newRow("both") << "" << QStringLiteral("\u0100abcdefghij\u0101") << "abcdefgh"
+                          << "Left out 2 characters that the menu cannot show\nCut to 8 characters";
+    QTest::newRow("nothing left") << "abc" << QStringLiteral("\u65E5\u672C") << "abc"
+                                  << "Left out 2 characters that the menu cannot show";
+    QTest::newRow("full") << "abcdefgh" << "x" << "abcdefgh" << "Cut to 8 characters";
+}
+
+void WindowTest::pasteKeepsWhatTheMenuCanShow() {
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(QString, note);
+    Click(QStringLiteral("rEnglish"));
+    QLineEdit* edit = Edit(4);
+    ReplaceText(edit, QString(before).remove(u'[').remove(u']'));
+    if (before.contains(u'['))
+        edit->setSelection(static_cast<int>(before.indexOf(u'[')), static_cast<int>(before.indexOf(u']') - before.indexOf(u'[') - 1));
+    QToolTip::hideText();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), after);
+    if (note.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), note);
+    }
+    // The edit's own menu pastes the same way.
+    ReplaceText(edit, QString(before).remove(u'[').remove(u']'));
+    if (before.contains(u'[')) edit->setSelection(static_cast<int>(before.indexOf(u'[')), static_cast<int>(before.indexOf(u']') - before.indexOf(u'[') - 1));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(edit, &menuEvent);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QLatin1String("&Paste"))) paste = action;
+    QVERIFY(paste);
+    paste->trigger();
+    menu->close();
+    QCOMPARE(edit->text(), after);
+}
+
+// Captions show without the spaces that pad them to their places; the patch
+// pads them again, so that a file patched unchanged stays as it was, and a
+// caption that looked full takes text up to its limit.
+void WindowTest::loadedCaptionsLoseTheirPadding() {
+    const auto& english = ProfileFor(Language::English);
+    MenuFixture fixture = FullMenuFile(english);
+    Put(fixture.bytes, english.places[3].offset, PatchedField("Hi", 8));
+    Put(fixture.bytes, english.places[18].offset, PatchedField("", 18));
+    Put(fixture.bytes, english.places[1].offset, PatchedField(" a b", 12));
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(path);
+    QCOMPARE(answers->Take().size(), 1);  // it fits: no warning
+    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
+    QCOMPARE(Edit(19)->text(), QString());
+    QCOMPARE(Edit(2)->text(), QStringLiteral(" a b"));  // spaces before the text stay
+
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    answers->Take();
+    QVERIFY(ReadAll(path) == fixture.bytes);
+
+    QTest::mouseClick(Edit(4), Qt::LeftButton);
+    QTest::keyClick(Edit(4), Qt::Key_End);
+    Type(Edit(4), QStringLiteral("123456789"));
+    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi123456"));
+}
+
+// Closing with changed captions asks whether to patch them first: Yes (the
+// default) patches through the same checks and boxes and closes only if the
+// patch is written; No closes without writing; Cancel (Escape) stays.
+void WindowTest::closingAsksAboutChangedCaptions_data() {
+    QTest::addColumn<QString>("change");  // unchanged, changed, changed back, patched, other edition, declined, fails
+    QTest::addColumn<QString>("answer");  // Yes, Enter, No, Cancel, Escape
+    QTest::addColumn<bool>("byCtrlQ");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("unchanged") << "unchanged" << "" << false << false << true << false;
+    QTest::newRow("changed back") << "changed back" << "" << false << false << true << false;
+    QTest::newRow("patched since") << "patched" << "" << false << false << true << true;
+    QTest::newRow("edition changed: nothing to patch") << "other edition" << "" << false << false << true << false;
+    QTest::newRow("Yes") << "changed" << "Yes" << false << true << true << true;
+    QTest::newRow("Enter") << "changed" << "Enter" << false << true << true << true;
+    QTest::newRow("No") << "changed" << "No" << false << true << true << false;
+    QTest::newRow("Cancel") << "changed" << "Cancel" << false << true << false << false;
+    QTest::newRow("Escape") << "changed" << "Escape" << false << true << false << false;
+    QTest::newRow("Ctrl+Q, No") << "changed" << "No" << true << true << true << false;
+    QTest::newRow("Ctrl+Q, Cancel") << "changed" << "Cancel" << true << true << false << false;
+    QTest::newRow("Yes, the patch declined") << "declined" << "Yes" << false << true << false << false;
+    QTest::newRow("Yes, the patch fails") << "fails" << "Yes" << false << true << false << false;
+}
+
+void WindowTest::closingAsksAboutChangedCaptions() {
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(bool, byCtrlQ);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
+    const auto& english = ProfileFor(Language::English);
+    MenuFixture fixture = FullMenuFile(english);
+    Put(fixture.bytes, english.places[3].offset, PatchedField("Menu", 8));
+    if (change == QLatin1String("declined")) Put(fixture.bytes, english.places[4].offset + 8, {0, 0});  // slot 5 short
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("rEnglish"));
+    answers->ChooseFile(ToQString(path));
+    if (change == QLatin1String("declined")) answers->PressOk();  // the warning: slot 5 does not fill its place
+    Click(QStringLiteral("SpeedButton1"));
+    answers->Take();
+
+    const QString loaded = Edit(4)->text();
+    if (change != QLatin1String("unchanged")) ReplaceText(Edit(4), QStringLiteral("Hi"));
+    if (change == QLatin1String("changed back")) ReplaceText(Edit(4), loaded);
+    if (change == QLatin1String("patched")) {
+        answers->PressOk();
+        Click(QStringLiteral("SpeedButton2"));
+        answers->Take();
+    }
+    if (change == QLatin1String("other edition")) Click(QStringLiteral("rGerman"));
+    if (change == QLatin1String("fails")) std::filesystem::remove(path);
+    const Bytes before = std::filesystem::exists(path) ? ReadAll(path) : Bytes{};
+
+    if (answer == QLatin1String("Yes")) answers->PressYes();
+    if (answer == QLatin1String("Enter")) answers->PressKey(Qt::Key_Return);
+    if (answer == QLatin1String("No")) answers->PressNo();
+    if (answer == QLatin1String("Cancel")) answers->PressCancel();
+    if (answer == QLatin1String("Escape")) answers->PressKey(Qt::Key_Escape);
+    const bool patches = asked && (answer == QLatin1String("Yes") || answer == QLatin1String("Enter"));
+    if (patches && change == QLatin1String("changed")) answers->PressOk();   // "patched!"
+    if (patches && change == QLatin1String("declined")) answers->PressNo();  // "Patch it all the same?"
+    if (patches && change == QLatin1String("fails")) answers->PressOk();     // the error box
+    QVERIFY(MainWindowActive());
+    if (byCtrlQ)
+        QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
+    else
+        form->close();
+
+    const QList<Seen> seen = answers->Take();
+    QCOMPARE(!seen.isEmpty(), asked);
+    if (asked) {
+        QCOMPARE(seen[0].text, "The captions of " + ToQString(path) + " have changed. Patch the file?");
+        QCOMPARE(seen[0].buttons, 3);
+        QCOMPARE(seen[0].defaultButton, QStringLiteral("Yes"));
+    }
+    if (patches && change == QLatin1String("changed")) QCOMPARE(seen.value(1).text, ToQString(path) + " patched!");
+    if (patches && change == QLatin1String("fails")) QCOMPARE(seen.value(1).icon, QMessageBox::Critical);
+    QTRY_COMPARE(form->isVisible(), !closed);
+    if (change == QLatin1String("fails")) return;
+    Bytes expected = before;
+    if (written && change != QLatin1String("patched")) Put(expected, english.places[3].offset, PatchedField("Hi", 8));
+    QVERIFY(ReadAll(path) == expected);
+}
+
+// A file dropped on the menu box loads as its "..." would (only once a
+// language is chosen), on the sound box it becomes the opening file, and a
+// sound dropped on the Sound panel is inserted; the dialogs then offer the
+// dropped files.
+void WindowTest::dropsChooseFiles() {
+    const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));
+    const auto menuPath = *folder / "menus" / "topmenu_plugin.rco";
+    std::filesystem::create_directories(menuPath.parent_path());
+    WriteAll(menuPath, fixture.bytes);
+    QWidget* menuBox = Control(QStringLiteral("gbTopmenu"));
+
+    QVERIFY(!DropFile(menuBox, menuPath));  // no language chosen yet
+    QTest::qWait(50);
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), QStringLiteral("<SELECT A FILE FIRST>"));
+    Click(QStringLiteral("rEnglish"));
+    QVERIFY(DropFile(menuBox, menuPath));
+    QTRY_COMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(menuPath));
+    QCOMPARE(Edit(4)->text(), QString::fromLatin1(fixture.texts[3]));
+    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+
+    // Dropped on an edit of the box, it is still the box's: the file loads
+    // again, and its name is not typed into the caption.
+    ReplaceText(Edit(4), QStringLiteral("x"));
+    QVERIFY(DropFile(Edit(4), menuPath));
+    QTRY_COMPARE(Edit(4)->text(), QString::fromLatin1(fixture.texts[3]));
+    answers->Cancel();
+    Click(QStringLiteral("SpeedButton1"));
+    Seen seen = answers->Take().value(0);
+    QCOMPARE(seen.folder, ToQString(menuPath.parent_path()));
+    QCOMPARE(seen.fileName, QStringLiteral("topmenu_plugin.rco"));
+
+    // Text dropped on a caption is pasted where it is dropped, with the paste's rules.
+    ReplaceText(Edit(4), QStringLiteral("ab"));
+    QMimeData text;
+    text.setText(QStringLiteral("\u2013Hi"));
+    QVERIFY(Drop(Edit(4), text, QPointF(1, 5)));
+    QCOMPARE(Edit(4)->text(), QStringLiteral("Hiab"));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Left out 1 character that the menu cannot show"));
+
+    const Bytes opening = OpeningFile(21);
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, opening);
+    const Bytes sound = VagSound(startsound::SoundLength - 2000, 22);
+    const auto soundPath = *folder / "new.vag";
+    WriteAll(soundPath, sound);
+#if QUIRNEL_SOUND
+    QWidget* panel = Control(QStringLiteral("gbSound"));
+    QVERIFY(!DropFile(panel, soundPath));  // no opening file yet
+#endif
+    QVERIFY(DropFile(Control(QStringLiteral("GroupBox6")), openingPath));
+    QTRY_COMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(openingPath));
+    QVERIFY(Control(QStringLiteral("SpeedButton4"))->isEnabled());
+#if QUIRNEL_SOUND
+    WriteAll(*folder / "notes.txt", Pattern(10, 1));
+    QVERIFY(!DropFile(panel, *folder / "notes.txt"));
+    QVERIFY(DropFile(panel, soundPath));
+    QTRY_COMPARE(LogLines().value(LogLines().size() - 1), QStringLiteral("All done!"));
+    Bytes padded = sound;
+    padded.resize(startsound::SoundLength, 0);
+    QVERIFY(ReadAll(openingPath) == InsertedOpening(opening, padded));
+    answers->Cancel();
+    Click(QStringLiteral("SpeedButton5"));
+    QCOMPARE(answers->Take().value(0).fileName, QStringLiteral("new.vag"));
+#endif
+    QCOMPARE(answers->Count(), 0);
+}
+
+// The window never opens larger than the screen's available area. Where the
+// controls do not fit, they scroll: by the wheel, and to the control that Tab
+// reaches. (The CTest run window_tests_small_screen shows it at 200 % on a
+// 1600x1200 screen; QUIRNEL_TEST_SCREEN_TOO_SMALL says it must scroll there.)
+void WindowTest::fitsTheScreen() {
+    const QRect available = form->screen()->availableGeometry();
+    QVERIFY2(available.contains(form->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                            .arg(form->frameGeometry().x()).arg(form->frameGeometry().y())
+                            .arg(form->frameGeometry().width()).arg(form->frameGeometry().height())
+                            .arg(available.width()).arg(available.height())));
+    auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
+    const bool tooSmall = scrollArea->viewport()->height() < scrollArea->widget()->height();
+    QCOMPARE(tooSmall, qEnvironmentVariableIsSet("QUIRNEL_TEST_SCREEN_TOO_SMALL"));
+    if (tooSmall) {
+        // Cut in height only, and a scroll bar's width wider, where the screen allows.
+        QVERIFY(scrollArea->verticalScrollBar()->isVisible());
+        if (available.width() >= form->frameGeometry().width() + scrollArea->verticalScrollBar()->width())
+            QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
+    } else {
+        QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
+        form->resize(form->width(), 300);  // the rest as on a small screen
+        QTRY_VERIFY(scrollArea->verticalScrollBar()->isVisible());
+    }
+
+    // The wheel over the controls: each passes it on (Qt hands a wheel event
+    // that a control ignores to its parent), and the scrolled area scrolls.
+    QScrollBar* bar = scrollArea->verticalScrollBar();
+    bar->setValue(0);
+    const auto wheel = [](QWidget* over) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &event);
+        return event.isAccepted();
+    };
+    for (const char* name : {"GroupBox3", "Edit5", "lTopMenuPath", "SpeedButton3", "rGerman", "gbTopmenu"})
+        QVERIFY2(!wheel(Control(QString::fromLatin1(name))), name);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(wheel(scrollArea->viewport()));
+    QVERIFY2(bar->value() > 0, "the wheel did not scroll");
+
+    bar->setValue(0);
+    Edit(1)->setFocus(Qt::TabFocusReason);
+    QVERIFY2(TabTo(QStringLiteral("Edit20")), qPrintable(FocusName()));
+    const QRect shown = QRect(Edit(20)->mapTo(scrollArea->viewport(), QPoint()), Edit(20)->size());
+    QVERIFY2(scrollArea->viewport()->rect().contains(shown), "the focused caption is scrolled out of view");
+}
+
+void WindowTest::styleIsTheUsersChoice_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("none") << QStringList{"quirnel"} << false;
+    QTest::newRow("-style NAME") << QStringList{"quirnel", "-style", "fusion"} << true;
+    QTest::newRow("-style=NAME") << QStringList{"quirnel", "-style=fusion"} << true;
+    QTest::newRow("--style NAME") << QStringList{"quirnel", "--style", "fusion"} << true;
+    QTest::newRow("-style without a name") << QStringList{"quirnel", "-style"} << false;
+    QTest::newRow("a file named -style.rco") << QStringList{"quirnel", "-style.rco"} << false;
+}
+
+// -style and QT_STYLE_OVERRIDE name the style; without them the window has
+// the style its layout was made for. Either way the window's own cues come
+// with it. (The CTest run window_tests_fusion sets QT_STYLE_OVERRIDE.)
+void WindowTest::styleIsTheUsersChoice() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, chosen);
+    const bool overridden = !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments) bytes.push_back(argument.toLocal8Bit());
+    std::vector<const char*> argv;
+    for (const QByteArray& argument : bytes) argv.push_back(argument.constData());
+    QCOMPARE(StyleChosenByUser(static_cast<int>(argv.size()), argv.data()), chosen || overridden);
+
+    const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());
+    QVERIFY(style);
+#ifdef Q_OS_WIN
+    const QString laidOutFor = QStringLiteral("windowsvista");
+#else
+    const QString laidOutFor = QStringLiteral("windows");
+#endif
+    const QString expected = overridden ? qEnvironmentVariable("QT_STYLE_OVERRIDE").toLower() : laidOutFor;
+    QCOMPARE(style->baseStyle()->name().toLower(), expected);
 }

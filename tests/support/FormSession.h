@@ -23,14 +23,18 @@ namespace testsupport {
 
 class FormSession {
 protected:
-    // Start-up as the program does it, less the offscreen platform's warning
-    // about every window it cannot give size hints.
+    // Start-up as the program does it, less the offscreen platform's warnings
+    // about every window it cannot give size hints, raise or let grab the
+    // keyboard (a menu does both).
     static void StartApplication() {
         static QtMessageHandler previous = nullptr;
         previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (text != QLatin1String("This plugin does not support propagateSizeHints()")) previous(type, context, text);
+            static const QStringList unsupported{QStringLiteral("This plugin does not support propagateSizeHints()"),
+                                                 QStringLiteral("This plugin does not support raise()"),
+                                                 QStringLiteral("This plugin does not support grabbing the keyboard")};
+            if (!unsupported.contains(text)) previous(type, context, text);
         });
-        SetUpApplication();
+        SetUpApplication(StyleChosenByUser(0, nullptr));
         TOpenDialog::UseQtDialogForTests(true);
         // The window keeps its backups below the user's data folder: here one
         // of the tests' own, so that none reach the user's, nor another test

@@ -127,6 +127,7 @@ public:
     void PressOk() { Press(QMessageBox::Ok); }
     void PressYes() { Press(QMessageBox::Yes); }
     void PressNo() { Press(QMessageBox::No); }
+    void PressCancel() { Press(QMessageBox::Cancel); }
     // The key as a user presses it in the box: Enter or Escape.
     void PressKey(Qt::Key key) {
         queue_.push_back([key](QWidget* window) { QTest::keyClick(window, key); });
