@@ -393,8 +393,10 @@ void WindowTest::captionsFitTheirControls() {
 }
 
 // Every character of every caption leaves ink, drawn in its control's font
-// as the platform draws text: a face with no glyph for a letter, or with a
-// glyph too thin for 11 pixels, would drop it from the caption.
+// as the platform draws text, at 100, 125, 150 and 200 % (the device pixel
+// ratios of QT_SCALE_FACTOR 1 to 2, and of Windows' scaled screens): a face
+// with no glyph for a letter, or with a glyph too thin for its size in device
+// pixels, would drop it from the caption.
 void WindowTest::captionsDrawEveryCharacter() {
     const QWidget* controls = Control<QScrollArea>(QStringLiteral("scrollArea"))->widget();
     QList<std::pair<const QWidget*, QString>> captions;
@@ -408,24 +410,28 @@ void WindowTest::captionsDrawEveryCharacter() {
     }
     QVERIFY(captions.size() >= 8 + 9 + 2 + 2);  // and the Sound panel's
 
-    for (const auto& [control, caption] : captions)
-        for (QChar character : caption) {
-            if (character.isSpace()) continue;
-            const QFontMetrics metrics(control->font());
-            QImage image(metrics.height() * 2, metrics.height() * 2, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setFont(control->font());
-            painter.setPen(Qt::black);
-            painter.drawText(metrics.height() / 2, metrics.height() / 2 + metrics.ascent(), QString(character));
-            painter.end();
-            int inked = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) inked += qGray(image.pixel(x, y)) < 160;
-            QVERIFY2(inked > 0, qPrintable(QStringLiteral("'%1' of \"%2\" in %3")
-                                               .arg(character)
-                                               .arg(caption, QFontInfo(control->font()).family())));
-        }
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0})
+        for (const auto& [control, caption] : captions)
+            for (QChar character : caption) {
+                if (character.isSpace()) continue;
+                const QFontMetrics metrics(control->font());
+                const int side = qCeil(metrics.height() * 2 * scale);
+                QImage image(side, side, QImage::Format_RGB32);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setFont(control->font());
+                painter.setPen(Qt::black);
+                painter.drawText(metrics.height() / 2, metrics.height() / 2 + metrics.ascent(), QString(character));
+                painter.end();
+                int inked = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) inked += qGray(image.pixel(x, y)) < 160;
+                QVERIFY2(inked > 0, qPrintable(QStringLiteral("'%1' of \"%2\" in %3 at %4 %")
+                                                   .arg(character)
+                                                   .arg(caption, QFontInfo(control->font()).family())
+                                                   .arg(scale * 100)));
+            }
 }
 
 void WindowTest::menuRoadPatchesTheFile() {
@@ -1738,11 +1744,12 @@ void WindowTest::focusIsVisible() {
     QVERIFY(MainWindowActive());
     QWidget* painted = qobject_cast<QPlainTextEdit*>(control) ? static_cast<QPlainTextEdit*>(control)->viewport() : control;
 
-    Control(QStringLiteral("scrollArea"))->setFocus();  // no tab stop
-    const QImage plain = painted->grab().toImage();
-    control->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), control);
+    // Reached by Tab, as styles show the focus only after a key moved it.
+    QVERIFY2(TabTo(name), qPrintable(FocusName()));
     const QImage focused = painted->grab().toImage();
+    Press(Qt::Key_Tab);
+    QVERIFY(!control->hasFocus());
+    const QImage plain = painted->grab().toImage();
     // An edit's own cursor and selection change pixels too: its frame is
     // its outermost pixel.
     const bool edit = qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control);
