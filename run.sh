@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quirnel.
+# Installs what is missing, builds the program (and the sound library it loads
+# when a sound is first shown, played or converted), and starts Quirnel. The
+# tests are built by test.sh.
 cd "$(dirname "$0")"
+build_targets=(quirnel quirnel_sound)
 source tools/setup.sh
 exec build/app/quirnel

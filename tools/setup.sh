@@ -1,5 +1,7 @@
 # Installs what the build needs, then configures and builds into build/.
 # Sourced by run.sh and test.sh; safe to run again, and quick when all is there.
+# With build_targets set (run.sh), only those targets are built; otherwise
+# everything, the tests included.
 set -euo pipefail
 
 # The build, the window's fonts, Qt Multimedia with the GStreamer plugins that
@@ -15,4 +17,4 @@ source tools/install-missing.sh
 install_missing "${packages[@]}" ${extra_packages[@]+"${extra_packages[@]}"}
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja
-cmake --build build
+cmake --build build ${build_targets[@]+--target "${build_targets[@]}"}
