@@ -5,8 +5,9 @@
 #include <QIcon>
 
 // The program's icon, up to 64 pixels: Qt decodes every size it is given
-// before the window shows, and the desktop's larger icons come from the
-// installed theme (and on Windows from the executable's own icon).
+// (the window does so once it has shown), and the desktop's larger icons
+// come from the installed theme (and on Windows from the executable's own
+// icon).
 QIcon ProgramIcon();
 
 // The face and size the window's fixed layout was made for, or the nearest

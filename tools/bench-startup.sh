@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Start-up benchmark: Quirnel against its floor, a bare Qt Widgets window of
-# the same size that shows one label (tools/startup-bench/Floor.cpp). Both run
-# in turn, alternating, on one Xvfb server without a window manager. For each
-# start it takes the time from the start of the process to its mapped window
+# Start-up benchmark: Quirnel against its floors, two bare Qt Widgets windows
+# of the same size: a window that shows one label (tools/startup-bench/Floor.cpp)
+# and a top-level label alone (LabelFloor.cpp). All three run in turn, in a
+# rotating order, on one Xvfb server without a window manager. For each start
+# it takes the time from the start of the process to its mapped window
 # (tools/startup-bench/MapWait.c) and the peak memory (maximum resident set,
-# from /usr/bin/time), and prints the medians and their ratios.
+# from /usr/bin/time), and prints the medians side by side, and Quirnel's
+# ratios against the lighter floor (the one with the lower median) and,
+# beside them, against the other.
 # Usage: tools/bench-startup.sh [starts of each program]   (default 31)
-# Goals: time at most 1.2 times the floor's, memory at most 1.1 times.
+# Goals: time at most 1.2 times the lighter floor's, memory at most 1.1 times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-31}
@@ -39,8 +42,8 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_STYLE_OVERRIDE QT_SCALE_FACTOR
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-programs=(build/app/quirnel "$bench/startup-floor")
-names=(quirnel floor)
+programs=(build/app/quirnel "$bench/startup-floor" "$bench/startup-label-floor")
+names=(quirnel floor label-floor)
 # One start: appends "microseconds kilobytes" to the program's results. The
 # window is left 300 ms to draw itself before it is closed.
 start() {
@@ -50,19 +53,22 @@ start() {
 }
 
 # A first start of each fills the caches; it is not counted.
-start 0; start 1
-: >"$work/quirnel"; : >"$work/floor"
+start 0; start 1; start 2
+for name in "${names[@]}"; do : >"$work/$name"; done
 for ((run = 0; run < runs; ++run)); do
-  if ((run % 2 == 0)); then start 0; start 1; else start 1; start 0; fi
+  for ((k = 0; k < 3; ++k)); do start $(((run + k) % 3)); done
 done
 
 median() {  # median of column $1 of file $2
   cut -d' ' -f"$1" "$2" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-quirnel_time=$(median 1 "$work/quirnel"); floor_time=$(median 1 "$work/floor")
-quirnel_memory=$(median 2 "$work/quirnel"); floor_memory=$(median 2 "$work/floor")
-echo "Start-up, $runs starts each, medians (floor: a bare Qt Widgets window with one label):"
-awk -v qt="$quirnel_time" -v ft="$floor_time" -v qm="$quirnel_memory" -v fm="$floor_memory" 'BEGIN {
-  printf "  start to mapped window: Quirnel %.1f ms, floor %.1f ms, ratio %.2f (goal at most 1.20)\n", qt / 1000, ft / 1000, qt / ft
-  printf "  peak memory:            Quirnel %.1f MiB, floor %.1f MiB, ratio %.2f (goal at most 1.10)\n", qm / 1024, fm / 1024, qm / fm
+echo "Start-up, $runs starts each, medians:"
+awk -v qt="$(median 1 "$work/quirnel")" -v ft="$(median 1 "$work/floor")" -v lt="$(median 1 "$work/label-floor")" \
+    -v qm="$(median 2 "$work/quirnel")" -v fm="$(median 2 "$work/floor")" -v lm="$(median 2 "$work/label-floor")" 'BEGIN {
+  printf "  start to mapped window: Quirnel %.1f ms, window with a label %.1f ms, label alone %.1f ms\n", qt / 1000, ft / 1000, lt / 1000
+  printf "  peak memory:            Quirnel %.1f MiB, window with a label %.1f MiB, label alone %.1f MiB\n", qm / 1024, fm / 1024, lm / 1024
+  lighter_t = (lt <= ft) ? "label alone" : "window with a label"; light_t = (lt <= ft) ? lt : ft; other_t = (lt <= ft) ? ft : lt
+  lighter_m = (lm <= fm) ? "label alone" : "window with a label"; light_m = (lm <= fm) ? lm : fm; other_m = (lm <= fm) ? fm : lm
+  printf "  time ratio:   %.2f against the lighter floor (%s; goal at most 1.20), %.2f against the other\n", qt / light_t, lighter_t, qt / other_t
+  printf "  memory ratio: %.2f against the lighter floor (%s; goal at most 1.10), %.2f against the other\n", qm / light_m, lighter_m, qm / other_m
 }'
