@@ -1,5 +1,6 @@
 #include "app/FileDrop.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTimer>
@@ -41,5 +42,5 @@ QString DroppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return QString();
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return QString();
-    return urls.front().toLocalFile();
+    return QDir::toNativeSeparators(urls.front().toLocalFile());
 }

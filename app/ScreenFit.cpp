@@ -25,7 +25,7 @@ QRect FitToScreen(const QRect& available, const QPoint& outerPosition, const QSi
 
 TScreenFit::TScreenFit(QMainWindow* window, QScrollArea* scrollArea, const QPoint& position, const QSize& outerSize)
     : QObject(window), window_(window), scrollArea_(scrollArea), position_(position), outerSize_(outerSize) {
-    Place(QSize());
+    Place(QSize(0, 0));  // the frame is not known before the window is made
     window->installEventFilter(this);
 }
 
@@ -38,7 +38,10 @@ bool TScreenFit::eventFilter(QObject*, QEvent* event) {
 }
 
 void TScreenFit::Place(const QSize& frame) {
-    const QSize controls = scrollArea_->widget()->size() + QSize(0, window_->menuBar()->sizeHint().height());
+    // The menu bar as high as the window's layout will make it.
+    const QMenuBar* bar = window_->menuBar();
+    const int barHeight = std::max(bar->sizeHint().height(), bar->heightForWidth(outerSize_.width() - frame.width()));
+    const QSize controls = scrollArea_->widget()->size() + QSize(0, barHeight);
     const QRect place = FitToScreen(window_->screen()->availableGeometry(), position_,
                                     (outerSize_ - frame).expandedTo(controls), frame,
                                     scrollArea_->verticalScrollBar()->sizeHint().width());

@@ -1490,6 +1490,16 @@ void WindowTest::menuBarCarriesEveryAction() {
     QVERIFY2(about.text.contains(QStringLiteral("Version 0.2")), qPrintable(about.text));
     QVERIFY2(about.text.contains(QStringLiteral("GNU General Public License")), qPrintable(about.text));
 
+    // Alt+F opens the File menu from a caption, and Escape closes it.
+    QVERIFY(MainWindowActive());
+    Edit(1)->setFocus();
+    const QString caption = Edit(1)->text();
+    QTest::keyClick(Edit(1), Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), Control(QStringLiteral("mFile")));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!Control(QStringLiteral("mFile"))->isVisible());
+    QCOMPARE(Edit(1)->text(), caption);  // no "f" typed
+
     // Ctrl+Q closes the window.
     QVERIFY(MainWindowActive());
     QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
