@@ -1,0 +1,66 @@
+#include "soundformats/SoundFacts.h"
+
+#include <algorithm>
+
+namespace soundformats {
+
+std::uint64_t AtRate(std::uint64_t samples, std::uint32_t from, std::uint32_t to) {
+    if (from == 0 || from == to) return samples;
+    // Whole seconds and the rest apart, so that the products stay within 64 bits.
+    return samples / from * to + ((samples % from) * to + from / 2) / from;
+}
+
+SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize) {
+    SoundFacts facts;
+    if (fileSize == 0) {
+        facts.verdict = SoundFacts::Verdict::NotASound;
+        facts.why = "it is empty";
+        return facts;
+    }
+    const WavReading wav = ReadWavHeader(read, fileSize);
+    if (wav.kind != WavReading::Kind::NotWav) {
+        facts.format = SoundFormat::Wav;
+        facts.why = wav.why;
+        facts.verdict = wav.kind == WavReading::Kind::Damaged   ? SoundFacts::Verdict::Damaged
+                        : wav.kind == WavReading::Kind::NoSound ? SoundFacts::Verdict::NoSound
+                                                                : SoundFacts::Verdict::Decode;
+        if (wav.kind == WavReading::Kind::Sound) {
+            facts.wav = wav.layout;
+            if (const std::optional<std::uint64_t> frames = wav.layout.FrameCount())
+                facts.stated = StatedLength{*frames, wav.layout.sampleRate};
+        }
+        return facts;
+    }
+    if (IsFlac(read, fileSize)) {
+        facts.format = SoundFormat::Flac;
+        facts.stated = ReadFlacLength(read, fileSize);
+        return facts;
+    }
+    if (IsOgg(read)) {
+        facts.format = SoundFormat::Ogg;
+        facts.stated = ReadOggVorbisLength(read, fileSize);
+        return facts;
+    }
+    if (const std::optional<Mp3Info> mp3 = ReadMp3Header(read, fileSize)) {
+        facts.format = SoundFormat::Mp3;
+        facts.mp3 = mp3;
+        if (const std::optional<std::uint64_t> samples = mp3->SoundSampleCount())
+            facts.stated = StatedLength{*samples, mp3->sampleRate};
+    }
+    return facts;
+}
+
+SampleRange Mp3SoundRange(const Mp3Info& info, std::uint64_t decodedCount, std::uint32_t decodedRate) {
+    const std::optional<std::uint64_t> everyFrame = info.DecodedSampleCount(), sound = info.SoundSampleCount();
+    if (!everyFrame || !sound || !info.gapless) return {0, decodedCount};
+    const std::uint64_t framesAtRate = AtRate(*everyFrame, info.sampleRate, decodedRate);
+    const std::uint64_t soundAtRate = AtRate(*sound, info.sampleRate, decodedRate);
+    const auto distance = [decodedCount](std::uint64_t to) {
+        return decodedCount > to ? decodedCount - to : to - decodedCount;
+    };
+    if (distance(soundAtRate) <= distance(framesAtRate)) return {0, decodedCount};
+    const std::uint64_t first = std::min(AtRate(info.SoundStart(), info.sampleRate, decodedRate), decodedCount);
+    return {first, std::min(soundAtRate, decodedCount - first)};
+}
+
+}  // namespace soundformats

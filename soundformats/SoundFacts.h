@@ -1,0 +1,57 @@
+// What the program reads of a sound file itself before a decoder sees it:
+// which format it is, whether it is whole, the length it states, and for
+// MP3 the samples that are not sound. All of it comes from headers; the
+// sound itself is the platform decoder's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "soundformats/ByteSource.h"
+#include "soundformats/Mp3Header.h"
+#include "soundformats/StatedLength.h"
+#include "soundformats/WavHeader.h"
+
+namespace soundformats {
+
+enum class SoundFormat { Unknown, Wav, Mp3, Flac, Ogg };
+
+struct SoundFacts {
+    SoundFormat format = SoundFormat::Unknown;
+    enum class Verdict {
+        Decode,     // hand it to the decoder
+        NotASound,  // why: "it is empty"
+        NoSound,    // a whole file without sound; why
+        Damaged,    // why: where
+    };
+    Verdict verdict = Verdict::Decode;
+    std::string why;
+    // The sound's length as the file states it (for MP3 without the encoder's
+    // delay and padding).
+    std::optional<StatedLength> stated;
+    std::optional<WavLayout> wav;
+    std::optional<Mp3Info> mp3;
+
+    // Whether a decoder's own idea of the length can be held against what it
+    // decodes: not for an MP3 or a FLAC that states none, whose length a
+    // decoder estimates from the bit rate.
+    bool DecoderLengthIsExact() const { return !stated && format != SoundFormat::Mp3 && format != SoundFormat::Flac; }
+};
+
+SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize);
+
+// The part of a decoder's output that is the MP3's sound, at decodedRate. A
+// decoder that gives every frame's samples (a count nearer the frames' than
+// the sound's) has the delay and the padding cut off; one that has already
+// left them out is taken whole. Decoders differ here, also from version to
+// version.
+struct SampleRange {
+    std::uint64_t first = 0, count = 0;
+};
+SampleRange Mp3SoundRange(const Mp3Info& info, std::uint64_t decodedCount, std::uint32_t decodedRate);
+
+// A count of samples at one rate, at another, rounded to the nearest.
+std::uint64_t AtRate(std::uint64_t samples, std::uint32_t from, std::uint32_t to);
+
+}  // namespace soundformats

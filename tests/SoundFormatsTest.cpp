@@ -1,0 +1,360 @@
+// The program's own readers of sound file headers (soundformats/), on files
+// written here byte by byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "soundformats/SoundFacts.h"
+#include "support/TestSupport.h"
+
+using namespace soundformats;
+using testsupport::Bytes;
+
+namespace {
+
+void Append(Bytes& bytes, const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+
+void AppendLittle(Bytes& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+void AppendBig(Bytes& bytes, std::uint32_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// A chunk: its id, its size as given (the body's own when 0xFFFFFFFE), the body.
+void AppendChunk(Bytes& bytes, const std::string& id, const Bytes& body, std::uint32_t size = 0xFFFFFFFE) {
+    Append(bytes, id);
+    AppendLittle(bytes, size == 0xFFFFFFFE ? static_cast<std::uint32_t>(body.size()) : size, 4);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+}
+
+// blockAlign 0: one frame of samples.
+Bytes FormatChunk(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                  std::uint16_t blockAlign = 0) {
+    Bytes body;
+    if (blockAlign == 0) blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+    AppendLittle(body, tag, 2);
+    AppendLittle(body, channels, 2);
+    AppendLittle(body, rate, 4);
+    AppendLittle(body, rate * blockAlign, 4);
+    AppendLittle(body, blockAlign, 2);
+    AppendLittle(body, bits, 2);
+    return body;
+}
+
+// RIFF, WAVE and the chunks given.
+Bytes Riff(const Bytes& chunks) {
+    Bytes bytes;
+    Append(bytes, "RIFF");
+    AppendLittle(bytes, static_cast<std::uint32_t>(4 + chunks.size()), 4);
+    Append(bytes, "WAVE");
+    bytes.insert(bytes.end(), chunks.begin(), chunks.end());
+    return bytes;
+}
+
+// 16-bit mono PCM at 22050 Hz with dataBytes of sound, the data chunk announcing announced bytes.
+Bytes MonoWav(std::uint32_t dataBytes, std::uint32_t announced) {
+    Bytes chunks;
+    AppendChunk(chunks, "fmt ", FormatChunk(1, 1, 22050, 16));
+    AppendChunk(chunks, "data", Bytes(dataBytes, 0x11), announced);
+    return Riff(chunks);
+}
+
+WavReading ReadWav(const Bytes& bytes) { return ReadWavHeader(ReadFromMemory(bytes), bytes.size()); }
+
+}  // namespace
+
+TEST(SecondsText, ThreeDecimalsRoundedAsAsked) {
+    struct Case {
+        std::uint64_t samples;
+        std::uint32_t rate;
+        Rounding rounding;
+        const char* text;
+    } cases[] = {
+        // The room of a copy at 44100 Hz, and a sample more: apart only at the third decimal.
+        {176428, 44100, Rounding::Down, "4.000"},
+        {176429, 44100, Rounding::Up, "4.001"},
+        {176428, 44100, Rounding::Nearest, "4.001"},
+        {44100, 44100, Rounding::Up, "1.000"},
+        {1, 3, Rounding::Nearest, "0.333"},
+        {2, 3, Rounding::Nearest, "0.667"},
+        {2, 3, Rounding::Down, "0.666"},
+        {0, 8000, Rounding::Up, "0.000"},
+        // Ten hours at 192 kHz: no overflow on the way.
+        {6912000000, 192000, Rounding::Nearest, "36000.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samples) + " at " + std::to_string(c.rate));
+        EXPECT_EQ(SecondsText(c.samples, c.rate, c.rounding), c.text);
+    }
+}
+
+TEST(WavHeader, FindsTheSoundPastOtherChunks) {
+    // A LIST chunk of odd size, padded, before the data.
+    Bytes chunks;
+    AppendChunk(chunks, "fmt ", FormatChunk(1, 2, 48000, 16));
+    Bytes list(7, 'x');
+    list.push_back(0);  // the pad byte
+    AppendChunk(chunks, "LIST", list, 7);
+    AppendChunk(chunks, "data", Bytes(4000, 0x22));
+    const Bytes file = Riff(chunks);
+    const WavReading reading = ReadWav(file);
+    ASSERT_EQ(reading.kind, WavReading::Kind::Sound) << reading.why;
+    EXPECT_EQ(reading.layout.formatTag, 1);
+    EXPECT_EQ(reading.layout.channels, 2);
+    EXPECT_EQ(reading.layout.sampleRate, 48000u);
+    EXPECT_EQ(reading.layout.blockAlign, 4);
+    EXPECT_EQ(reading.layout.dataOffset, 12u + 24 + 16 + 8);
+    EXPECT_EQ(reading.layout.heldBytes, 4000u);
+    EXPECT_EQ(reading.layout.FrameCount(), 1000u);
+}
+
+TEST(WavHeader, RefusesDamageAndEmptiness) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        WavReading::Kind kind;
+        std::string why;
+    };
+    Bytes cut = MonoWav(44100, 44100);
+    cut.resize(30);
+    Bytes noData;
+    AppendChunk(noData, "fmt ", FormatChunk(1, 1, 22050, 16));
+    Bytes dataFirst;
+    AppendChunk(dataFirst, "data", Bytes(100, 1));
+    AppendChunk(dataFirst, "fmt ", FormatChunk(1, 1, 22050, 16));
+    Bytes noChannels;
+    AppendChunk(noChannels, "fmt ", FormatChunk(1, 0, 22050, 16));
+    AppendChunk(noChannels, "data", Bytes(100, 1));
+    Bytes shortFormat;
+    AppendChunk(shortFormat, "fmt ", Bytes(14, 1));
+    Bytes adpcm;
+    AppendChunk(adpcm, "fmt ", FormatChunk(2, 1, 22050, 4, 512));
+    AppendChunk(adpcm, "data", Bytes(100, 1), 2048);
+    Bytes halfAFrame;
+    AppendChunk(halfAFrame, "fmt ", FormatChunk(1, 2, 22050, 16));
+    AppendChunk(halfAFrame, "data", Bytes(2, 1));
+    const Case cases[] = {
+        {"data shorter than announced", MonoWav(1000, 44100), WavReading::Kind::Damaged,
+         "its header announces 44100 bytes of sound (1.000 s), the file holds 1000 (0.023 s)"},
+        {"compressed, shorter than announced", Riff(adpcm), WavReading::Kind::Damaged,
+         "its header announces 2048 bytes of sound, the file holds 100"},
+        {"cut inside the format chunk", cut, WavReading::Kind::Damaged, "it ends at byte 30, inside its header"},
+        {"RIFF and nothing more", Bytes{'R', 'I', 'F', 'F', 1, 0}, WavReading::Kind::Damaged,
+         "it ends at byte 6, inside its header"},
+        {"cut inside a chunk header", [] {
+             Bytes file = MonoWav(100, 100);
+             file.resize(12 + 24 + 5);
+             return file;
+         }(), WavReading::Kind::Damaged, "it ends at byte 41, inside its header"},
+        {"no data chunk", Riff(noData), WavReading::Kind::Damaged, "it ends at byte 36, before its sound data"},
+        {"nothing after WAVE", Riff({}), WavReading::Kind::Damaged, "it ends at byte 12, before its format chunk"},
+        {"data before format", Riff(dataFirst), WavReading::Kind::Damaged,
+         "its sound data comes before its format chunk"},
+        {"no channels", Riff(noChannels), WavReading::Kind::Damaged, "its header gives 0 channels"},
+        {"short format chunk", Riff(shortFormat), WavReading::Kind::Damaged,
+         "its format chunk has 14 bytes, fewer than 16"},
+        // The 44-byte WAV that one platform's decoder crashes on.
+        {"empty data", MonoWav(0, 0), WavReading::Kind::NoSound, "its data chunk is empty"},
+        {"less than a frame", Riff(halfAFrame), WavReading::Kind::NoSound, "its data chunk holds less than one frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WavReading reading = ReadWav(c.file);
+        EXPECT_EQ(reading.kind, c.kind);
+        EXPECT_EQ(reading.why, c.why);
+    }
+}
+
+TEST(WavHeader, UnknownDataSizeRunsToTheEnd) {
+    const WavReading reading = ReadWav(MonoWav(3000, 0xFFFFFFFF));
+    ASSERT_EQ(reading.kind, WavReading::Kind::Sound) << reading.why;
+    EXPECT_EQ(reading.layout.heldBytes, 3000u);
+    EXPECT_EQ(reading.layout.FrameCount(), 1500u);
+}
+
+TEST(WavHeader, OtherFilesAreNoWav) {
+    Bytes avi;
+    Append(avi, "RIFF");
+    AppendLittle(avi, 100, 4);
+    Append(avi, "AVI LIST");
+    for (const Bytes& file : {avi, Bytes{'I', 'D', '3', 4, 0}, Bytes{'R', 'I', 'F'}, Bytes{}})
+        EXPECT_EQ(ReadWav(file).kind, WavReading::Kind::NotWav);
+}
+
+namespace {
+
+struct TagFrame {
+    int version = 1;  // 1, 2 or 25
+    int channels = 2;
+    bool crc = false;
+    std::uint32_t frames = 78;
+    std::string encoder = "LAME3.100";  // empty: no LAME extension
+    std::uint32_t delay = 576, padding = 1080;
+    bool xing = true;
+};
+
+// The first frame of an MP3 as LAME writes it: a Layer III frame header, zero
+// side information, then "Info" with the frame count, a table of contents
+// and a quality, then the LAME extension. Without xing, a frame of sound.
+Bytes Mp3Start(const TagFrame& tag) {
+    Bytes bytes;
+    const unsigned versionBits = tag.version == 1 ? 3 : tag.version == 2 ? 2 : 0;
+    bytes.push_back(0xFF);
+    bytes.push_back(static_cast<unsigned char>(0xE0 | versionBits << 3 | 1 << 1 | (tag.crc ? 0 : 1)));
+    bytes.push_back(0x50);  // bit rate index 5, sample rate index 0
+    bytes.push_back(tag.channels == 1 ? 0xC0 : 0x00);
+    if (tag.crc) AppendBig(bytes, 0xABCD, 2);
+    const std::size_t side = tag.version == 1 ? (tag.channels == 1 ? 17 : 32) : (tag.channels == 1 ? 9 : 17);
+    bytes.insert(bytes.end(), side, 0);
+    if (!tag.xing) {
+        bytes.insert(bytes.end(), 300, 0x5A);
+        return bytes;
+    }
+    Append(bytes, "Info");
+    AppendBig(bytes, 1 | 4 | 8, 4);  // frames, a table of contents, a quality
+    AppendBig(bytes, tag.frames, 4);
+    bytes.insert(bytes.end(), 100, 7);
+    AppendBig(bytes, 60, 4);
+    if (!tag.encoder.empty()) {
+        Append(bytes, tag.encoder);
+        bytes.insert(bytes.end(), 12, 0);  // revision, lowpass, peak, replay gains, flags, bit rate
+        AppendBig(bytes, tag.delay << 12 | tag.padding, 3);
+        bytes.insert(bytes.end(), 12, 0);
+    } else {
+        bytes.insert(bytes.end(), 36, 0);
+    }
+    return bytes;
+}
+
+std::optional<Mp3Info> ReadMp3(const Bytes& bytes) { return ReadMp3Header(ReadFromMemory(bytes), bytes.size()); }
+
+}  // namespace
+
+TEST(Mp3Header, ReadsTheLameTagOfEachFrameLayout) {
+    struct Case {
+        const char* name;
+        TagFrame tag;
+        std::uint32_t rate, samplesPerFrame;
+    } cases[] = {
+        {"MPEG-1 stereo", {}, 44100, 1152},
+        {"MPEG-1 mono", {.channels = 1}, 44100, 1152},
+        {"MPEG-1 with a CRC", {.crc = true}, 44100, 1152},
+        {"MPEG-2 mono", {.version = 2, .channels = 1, .frames = 200}, 22050, 576},
+        {"MPEG-2 stereo", {.version = 2, .frames = 200}, 22050, 576},
+        {"MPEG-2.5 mono", {.version = 25, .channels = 1, .frames = 90, .encoder = "Lavc59.37"}, 11025, 576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Mp3Info> info = ReadMp3(Mp3Start(c.tag));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->sampleRate, c.rate);
+        EXPECT_EQ(info->samplesPerFrame, c.samplesPerFrame);
+        EXPECT_EQ(info->channels, c.tag.channels);
+        EXPECT_EQ(info->frameCount, c.tag.frames);
+        ASSERT_TRUE(info->gapless);
+        EXPECT_EQ(info->gapless->encoderDelay, c.tag.delay);
+        EXPECT_EQ(info->gapless->padding, c.tag.padding);
+        EXPECT_EQ(info->SoundSampleCount(), std::uint64_t{c.tag.frames} * c.samplesPerFrame - c.tag.delay - c.tag.padding);
+        EXPECT_EQ(info->SoundStart(), c.tag.delay + 529);
+    }
+}
+
+TEST(Mp3Header, WithoutTagsItStatesLess) {
+    // An ID3v2 tag before the frame: 10 bytes and a syncsafe size of 300 (0x02 0x2C).
+    Bytes tagged{'I', 'D', '3', 4, 0, 0, 0, 0, 0x02, 0x2C};
+    tagged.insert(tagged.end(), 300, 0);
+    const Bytes frame = Mp3Start({});
+    tagged.insert(tagged.end(), frame.begin(), frame.end());
+    const std::optional<Mp3Info> afterId3 = ReadMp3(tagged);
+    ASSERT_TRUE(afterId3);
+    EXPECT_EQ(afterId3->firstFrame, 310u);
+    EXPECT_TRUE(afterId3->gapless);
+
+    const std::optional<Mp3Info> xingAlone = ReadMp3(Mp3Start({.encoder = ""}));
+    ASSERT_TRUE(xingAlone);
+    EXPECT_EQ(xingAlone->frameCount, 78u);
+    EXPECT_FALSE(xingAlone->gapless);
+    EXPECT_EQ(xingAlone->SoundSampleCount(), 78u * 1152);
+    EXPECT_EQ(xingAlone->SoundStart(), 0u);
+
+    const std::optional<Mp3Info> soundFrame = ReadMp3(Mp3Start({.xing = false}));
+    ASSERT_TRUE(soundFrame);
+    EXPECT_FALSE(soundFrame->frameCount);
+    EXPECT_FALSE(soundFrame->SoundSampleCount());
+
+    Bytes layer2 = Mp3Start({});
+    layer2[1] = 0xFD;  // Layer II
+    for (const Bytes& other : {layer2, Bytes{'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'}, Bytes{0xFF, 0xFB}})
+        EXPECT_FALSE(ReadMp3(other));
+}
+
+TEST(Mp3Header, SoundRangeFollowsWhatTheDecoderLeftIn) {
+    // 78 frames of 1152: 89856 samples, 88200 of them sound, from sample 1105.
+    const Mp3Info info = *ReadMp3(Mp3Start({}));
+    struct Case {
+        const char* name;
+        std::uint64_t decoded;
+        std::uint32_t rate;
+        SampleRange range;
+    } cases[] = {
+        {"every frame's samples", 89856, 44100, {1105, 88200}},
+        {"delay and padding left out already", 88200, 44100, {0, 88200}},
+        {"every frame's, at half the rate", 44928, 22050, {553, 44100}},
+        {"left out already, at half the rate", 44100, 22050, {0, 44100}},
+        {"cut short", 40000, 44100, {0, 40000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SampleRange range = Mp3SoundRange(info, c.decoded, c.rate);
+        EXPECT_EQ(range.first, c.range.first);
+        EXPECT_EQ(range.count, c.range.count);
+    }
+    // No LAME extension: nothing is known to cut.
+    const SampleRange whole = Mp3SoundRange(*ReadMp3(Mp3Start({.encoder = ""})), 89856, 44100);
+    EXPECT_EQ(whole.first, 0u);
+    EXPECT_EQ(whole.count, 89856u);
+}
+
+TEST(SoundFacts, StatedLengthsAndVerdicts) {
+    Bytes flac{'f', 'L', 'a', 'C', 0x80, 0, 0, 34};
+    Bytes streamInfo(34, 0);
+    // 44100 Hz (0x0AC44), 2 channels, 16 bits, 132300 samples (0x204CC).
+    const std::uint64_t packed = std::uint64_t{0x0AC44} << 44 | std::uint64_t{1} << 41 | std::uint64_t{15} << 36 | 132300;
+    for (int i = 0; i < 8; ++i) streamInfo[10 + i] = static_cast<unsigned char>(packed >> (56 - 8 * i));
+    flac.insert(flac.end(), streamInfo.begin(), streamInfo.end());
+    Bytes flacWithoutTotal = flac;
+    for (int i = 13; i < 18; ++i) flacWithoutTotal[8 + i] &= i == 13 ? 0xF0 : 0x00;
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        SoundFormat format;
+        SoundFacts::Verdict verdict;
+        std::optional<std::uint64_t> samples;
+        std::uint32_t rate;
+    } cases[] = {
+        {"empty", {}, SoundFormat::Unknown, SoundFacts::Verdict::NotASound, std::nullopt, 0},
+        {"WAV", MonoWav(4410, 4410), SoundFormat::Wav, SoundFacts::Verdict::Decode, 2205, 22050},
+        {"damaged WAV", MonoWav(10, 4410), SoundFormat::Wav, SoundFacts::Verdict::Damaged, std::nullopt, 0},
+        {"FLAC", flac, SoundFormat::Flac, SoundFacts::Verdict::Decode, 132300, 44100},
+        {"FLAC without a total", flacWithoutTotal, SoundFormat::Flac, SoundFacts::Verdict::Decode, std::nullopt, 0},
+        {"MP3", Mp3Start({}), SoundFormat::Mp3, SoundFacts::Verdict::Decode, 88200, 44100},
+        {"Ogg that is no Vorbis", Bytes{'O', 'g', 'g', 'S', 0, 2}, SoundFormat::Ogg, SoundFacts::Verdict::Decode,
+         std::nullopt, 0},
+        {"text", Bytes(100, 'a'), SoundFormat::Unknown, SoundFacts::Verdict::Decode, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SoundFacts facts = InspectSoundFile(ReadFromMemory(c.file), c.file.size());
+        EXPECT_EQ(facts.format, c.format);
+        EXPECT_EQ(facts.verdict, c.verdict);
+        EXPECT_EQ(facts.stated.has_value(), c.samples.has_value());
+        if (facts.stated && c.samples) {
+            EXPECT_EQ(facts.stated->samples, *c.samples);
+            EXPECT_EQ(facts.stated->sampleRate, c.rate);
+        }
+    }
+}
