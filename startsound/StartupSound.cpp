@@ -113,8 +113,13 @@ std::string WhyNotAVag(std::uint64_t size, std::span<const unsigned char> start)
     return "";
 }
 
-ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const Log& log,
-                                   const std::filesystem::path& backupsFolder) {
+ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log,
+                                  const std::filesystem::path& backupsFolder) {
+    return ExtractStartupSound(opening, log, Confirm(), backupsFolder);
+}
+
+ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log, const Confirm& confirm,
+                                  const std::filesystem::path& backupsFolder) {
     log("Opening File: " + DisplayPath(opening));
     File input = File::Open(opening, OpenMode::Read);
     input.Seek(SoundStart);
@@ -131,8 +136,25 @@ ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const L
     Bytes sound(SoundLength);
     try {
         input.Read(sound.data(), sound.size());
-    } catch (const fileio::FileError&) {
-        return ExtractOutcome::ReadFailed;
+    } catch (const fileio::FileError& error) {
+        std::uint64_t size = SecondSoundStart;
+        try {
+            size = input.Size();
+        } catch (const fileio::FileError&) {
+        }
+        if (size < SecondSoundStart)
+            return {ExtractOutcome::ReadFailed, "the file has " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                                                    "; the sound ends at byte " + std::to_string(SecondSoundStart)};
+        return {ExtractOutcome::ReadFailed, error.what()};
+    }
+    if (confirm) {
+        // Where the sound ends the second copy begins: the input is there now.
+        OpeningCheck check;
+        check.size = input.Size();
+        check.firstCopyIsVag = vagcodec::StartsWithVagMagic(sound);
+        unsigned char magic[vagcodec::MagicSize];
+        check.secondCopyIsVag = input.ReadUpTo(magic, sizeof magic) == sizeof magic && vagcodec::StartsWithVagMagic(magic);
+        if (!check.AsExpected() && !confirm(check)) return {ExtractOutcome::Declined, {}};
     }
     // An earlier ColdBoot.vag is read, kept and replaced under one hold.
     File file = File::OpenOrCreate(output);
@@ -151,7 +173,7 @@ ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const L
     input.Close();
     log("ColdBoot.vag has been extracted to " + DisplayPath(directory));
     if (keptAs) log("The earlier ColdBoot.vag is kept as " + DisplayPath(*keptAs));
-    return ExtractOutcome::Extracted;
+    return {ExtractOutcome::Extracted, {}};
 }
 
 InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std::filesystem::path& vag,

@@ -54,9 +54,19 @@ public:
 };
 
 // Extracted: ColdBoot.vag holds the sound. ReadFailed: the input ended or a
-// read failed before the whole sound was read; no ColdBoot.vag was created,
-// and one that was there is as it was.
-enum class ExtractOutcome { Extracted, ReadFailed };
+// read failed before the whole sound was read. Declined: confirm said no.
+// After ReadFailed and Declined no ColdBoot.vag was created, and one that was
+// there is as it was.
+enum class ExtractOutcome { Extracted, ReadFailed, Declined };
+
+struct ExtractResult {
+    ExtractOutcome outcome = ExtractOutcome::Extracted;
+    // ReadFailed: why, for a line of its own under the box's first: "the file
+    // has 65536 bytes; the sound ends at byte 135880", or the file layer's
+    // text of the failed read.
+    std::string reason;
+    friend bool operator==(const ExtractResult& result, ExtractOutcome outcome) { return result.outcome == outcome; }
+};
 
 // Every action keeps a copy of each file it changes in backupsFolder before
 // its first write to it (see backups::Keep); when no copy can be made, it
@@ -69,8 +79,13 @@ enum class ExtractOutcome { Extracted, ReadFailed };
 // line after the usual three says where: "The earlier ColdBoot.vag is kept as
 // <path>". Refuses (RefusedError) an opening file that is that ColdBoot.vag
 // itself. Every other failure throws a fileio::FileError.
-ExtractOutcome ExtractStartupSound(const std::filesystem::path& opening, const Log& log,
-                                   const std::filesystem::path& backupsFolder);
+// With confirm, an opening file that is not as expected (OpeningCheck) is
+// asked about once its sound has been read, before ColdBoot.vag is opened;
+// without, it is extracted from all the same.
+ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log,
+                                  const std::filesystem::path& backupsFolder);
+ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log, const Confirm& confirm,
+                                  const std::filesystem::path& backupsFolder);
 
 // Inserted: done. TooBig: the VAG file is longer than SoundLength; logged.
 // Declined: confirm said no. After TooBig and Declined nothing has changed.

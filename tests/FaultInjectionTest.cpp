@@ -157,6 +157,16 @@ const std::vector<Action>& Actions() {
                                         BackupsOf(dir) / backups::BackupName("opening_plugin.rco", {2026, 1, 2, 3, 4, 5}),
                                         BackupsOf(dir));
          }},
+        // From a file of another size, once the user has said yes: the
+        // question needs a read of the second copy's header.
+        {"extract_confirmed",
+         [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", OpeningFile(31, 300000)); },
+         [](const auto& dir, Outcome& outcome) {
+             outcome.failed = ExtractStartupSound(dir / "opening_plugin.rco", logTo(outcome, dir),
+                                                  [](const OpeningCheck&) { return true; }, BackupsOf(dir)) ==
+                              ExtractOutcome::ReadFailed;
+         },
+         "ColdBoot.vag has been extracted to <folder>"},
     };
     return actions;
 }

@@ -77,12 +77,71 @@ TEST_F(Extraction, FileEndingInsideTheSoundLeavesColdBootVagAlone) {
             std::filesystem::remove(dir / "ColdBoot.vag");
             if (before) WriteAll(dir / "ColdBoot.vag", *before);
             WriteAll(opening, Pattern(size, 3));
-            EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::ReadFailed);
+            const ExtractResult result = ExtractStartupSound(opening, log, backups);
+            EXPECT_EQ(result, ExtractOutcome::ReadFailed);
+            EXPECT_EQ(result.reason, "the file has " + std::to_string(size) + " bytes; the sound ends at byte 135880");
             EXPECT_EQ(lines.size(), 2u);
             EXPECT_EQ(std::filesystem::exists(dir / "ColdBoot.vag"), before.has_value());
             if (before) {
                 EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), *before);
             }
+        }
+}
+
+// A read that fails in a file long enough: the file layer's words for it.
+TEST_F(Extraction, FailedReadSaysWhy) {
+    WriteAll(opening, Pattern(OpeningFileSize, 6));
+    FaultPlan plan(2);  // the open, then the read of the sound
+    const ExtractResult result = ExtractStartupSound(opening, log, backups);
+    EXPECT_EQ(result, ExtractOutcome::ReadFailed);
+    EXPECT_EQ(plan.steps().at(1).operation, fileio::Operation::Read);
+    EXPECT_EQ(result.reason.rfind("Cannot read from \"" + Shown(opening) + "\": ", 0), 0u) << result.reason;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ColdBoot.vag"));
+}
+
+// With a question: asked once the sound is read, only about a file that is
+// not as expected; No creates no ColdBoot.vag and leaves an earlier one alone.
+TEST_F(Extraction, AsksAboutAnUnexpectedFileBeforeItCreatesColdBootVag) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::optional<OpeningCheck> question;
+    };
+    Bytes noSecondHeader = OpeningFile(7);
+    Put(noSecondHeader, SecondSoundStart, {'X'});
+    const Case cases[] = {
+        {"as expected", OpeningFile(7), std::nullopt},
+        {"longer", OpeningFile(7, OpeningFileSize + 100), OpeningCheck{OpeningFileSize + 100, true, true}},
+        {"no header at the first copy", Pattern(OpeningFileSize, 8), OpeningCheck{OpeningFileSize, false, false}},
+        {"no header at the second copy", noSecondHeader, OpeningCheck{OpeningFileSize, true, false}},
+        {"ends with the first copy", Slice(OpeningFile(7), 0, SecondSoundStart), OpeningCheck{SecondSoundStart, true, false}},
+    };
+    const Bytes earlier = {1, 2, 3};
+    for (const Case& c : cases)
+        for (bool answer : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (answer ? ", yes" : ", no"));
+            lines.clear();
+            asked.clear();
+            WriteAll(opening, c.file);
+            WriteAll(dir / "ColdBoot.vag", earlier);
+            const std::vector<std::string> keptBefore = BackupNames(backups);
+            const ExtractResult result = ExtractStartupSound(opening, log, Answer(answer), backups);
+            ASSERT_EQ(asked.size(), c.question ? 1u : 0u);
+            if (c.question) {
+                EXPECT_EQ(asked[0].size, c.question->size);
+                EXPECT_EQ(asked[0].firstCopyIsVag, c.question->firstCopyIsVag);
+                EXPECT_EQ(asked[0].secondCopyIsVag, c.question->secondCopyIsVag);
+            }
+            const bool extracted = answer || !c.question;
+            EXPECT_EQ(result, extracted ? ExtractOutcome::Extracted : ExtractOutcome::Declined);
+            EXPECT_EQ(ReadAll(dir / "ColdBoot.vag"), extracted ? Slice(c.file, SoundStart, SoundLength) : earlier);
+            EXPECT_EQ(ReadAll(opening), c.file);
+            // Extracted over the earlier bytes: they are kept, and a line says where.
+            ASSERT_EQ(lines.size(), extracted ? 4u : 2u);
+            if (extracted)
+                EXPECT_EQ(lines[3].rfind("The earlier ColdBoot.vag is kept as ", 0), 0u) << lines[3];
+            else
+                EXPECT_EQ(BackupNames(backups), keptBefore);
         }
 }
 
