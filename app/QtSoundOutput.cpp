@@ -10,7 +10,6 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
-#include <QEventLoop>
 #include <QMediaDevices>
 
 #include "app/MonoMixer.h"
@@ -57,6 +56,11 @@ void TMonoMixer::Add(const QAudioBuffer& buffer) {
     }
 }
 
+std::uint64_t TMonoMixer::Count(std::uint32_t sampleRate) const {
+    if (rate_ <= 0 || static_cast<std::uint32_t>(rate_) == sampleRate || mono_.empty()) return mono_.size();
+    return static_cast<std::uint64_t>(std::floor((mono_.size() - 1) / (double(rate_) / sampleRate))) + 1;
+}
+
 std::vector<std::int16_t> TMonoMixer::Samples(std::uint32_t sampleRate) const {
     const auto toSample = [](float value) {
         return static_cast<std::int16_t>(std::clamp(std::lround(value * 32768.0f), -32768L, 32767L));
@@ -69,7 +73,7 @@ std::vector<std::int16_t> TMonoMixer::Samples(std::uint32_t sampleRate) const {
     }
     // Linear interpolation: on Windows, and for a backend that ignores the format asked for.
     const double step = double(rate_) / sampleRate;
-    const auto count = static_cast<std::size_t>(std::floor((mono_.size() - 1) / step)) + 1;
+    const auto count = static_cast<std::size_t>(Count(sampleRate));
     samples.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
         const double at = n * step;
@@ -82,6 +86,67 @@ std::vector<std::int16_t> TMonoMixer::Samples(std::uint32_t sampleRate) const {
 }
 
 namespace {
+
+// One QAudioDecoder's run, its buffers mixed down as they come.
+class TQtDecoding final : public TSoundOutput::TDecoding {
+public:
+    TQtDecoding(std::uint32_t sampleRate, TSoundOutput::DecodingCalls calls)
+        : sampleRate_(sampleRate), calls_(std::move(calls)) {}
+
+    ~TQtDecoding() override {
+        decoder_.disconnect(&receiver_);
+        decoder_.stop();
+    }
+
+    bool Start(QIODevice* source) {
+        if (!decoder_.isSupported()) return false;
+#ifndef Q_OS_WIN
+        decoder_.setAudioFormat(MonoFormat(sampleRate_));
+#endif
+        // On Windows the sound comes in the file's own format, and the mixer
+        // mixes it down and resamples it: Media Foundation's backend converts
+        // through Windows' resampler object, and where that cannot take the
+        // formats (as under Wine) it neither decodes nor reports an error.
+        decoder_.setSourceDevice(source);
+        QObject::connect(&decoder_, &QAudioDecoder::bufferReady, &receiver_, [this] {
+            mixer_.Add(decoder_.read());
+            calls_.delivered();
+        });
+        QObject::connect(&decoder_, &QAudioDecoder::durationChanged, &receiver_, [this](qint64 duration) {
+            if (duration > 0) duration_ = duration;
+        });
+        QObject::connect(&decoder_, &QAudioDecoder::finished, &receiver_, [this] {
+            // Buffers the decoder holds still belong to the sound.
+            while (decoder_.bufferAvailable()) mixer_.Add(decoder_.read());
+            End();
+            calls_.finished();
+        });
+        QObject::connect(&decoder_, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &receiver_, [this] {
+            const QString error =
+                decoder_.errorString().isEmpty() ? QStringLiteral("unknown error") : decoder_.errorString();
+            End();
+            calls_.failed(error);
+        });
+        decoder_.start();
+        return true;
+    }
+
+    std::uint64_t SampleCount() const override { return mixer_.Count(sampleRate_); }
+    qint64 DurationMs() const override { return duration_; }
+    std::vector<std::int16_t> Samples() const override { return mixer_.Samples(sampleRate_); }
+
+private:
+    // Nothing more is called once the decoding has ended; the decoder may
+    // still send buffers left over from before its stop.
+    void End() { decoder_.disconnect(&receiver_); }
+
+    std::uint32_t sampleRate_;
+    TSoundOutput::DecodingCalls calls_;
+    TMonoMixer mixer_;
+    qint64 duration_ = -1;
+    QObject receiver_;  // of the decoder's signals; goes after the decoder
+    QAudioDecoder decoder_;
+};
 
 class TQtSoundOutput final : public TSoundOutput {
 public:
@@ -131,49 +196,8 @@ public:
         playing_.close();
     }
 
-    Decoded DecodeToMono(const QByteArray& bytes, std::uint32_t sampleRate) override {
-        Decoded decoded;
-        QByteArray content = bytes;
-        QBuffer source(&content);
-        source.open(QIODevice::ReadOnly);
-
-        QAudioDecoder decoder;
-        if (!decoder.isSupported()) {
-            decoded.noDecoder = true;
-            return decoded;
-        }
-#ifndef Q_OS_WIN
-        decoder.setAudioFormat(MonoFormat(sampleRate));
-#endif
-        // On Windows the sound comes in the file's own format, and the mixer
-        // mixes it down and resamples it: Media Foundation's backend converts
-        // through Windows' resampler object, and where that cannot take the
-        // formats (as under Wine) it neither decodes nor reports an error.
-        decoder.setSourceDevice(&source);
-
-        TMonoMixer mixer;
-        QString& error = decoded.error;
-        bool ended = false;
-        QEventLoop loop;
-        QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, [&] { mixer.Add(decoder.read()); });
-        QObject::connect(&decoder, &QAudioDecoder::finished, &loop, [&] {
-            ended = true;
-            loop.quit();
-        });
-        QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &loop, [&] {
-            if (error.isEmpty())
-                error = decoder.errorString().isEmpty() ? QStringLiteral("unknown error") : decoder.errorString();
-            ended = true;
-            loop.quit();
-        });
-        decoder.start();
-        // Clicks and keys wait until the conversion has ended, as they would
-        // for any other handler.
-        if (!ended) loop.exec(QEventLoop::ExcludeUserInputEvents);
-        decoder.stop();
-        if (error.isEmpty()) decoded.samples = mixer.Samples(sampleRate);
-        return decoded;
-    }
+    std::unique_ptr<TDecoding> StartDecoding(QIODevice* source, std::uint32_t sampleRate,
+                                             DecodingCalls calls) override;
 
 private:
     QByteArray pcm_;
@@ -181,6 +205,13 @@ private:
     QAudioSink* sink_ = nullptr;
     QObject owner_;  // of the sink and the device watcher; goes before playing_
 };
+
+std::unique_ptr<TSoundOutput::TDecoding> TQtSoundOutput::StartDecoding(QIODevice* source, std::uint32_t sampleRate,
+                                                                       DecodingCalls calls) {
+    auto decoding = std::make_unique<TQtDecoding>(sampleRate, std::move(calls));
+    if (!decoding->Start(source)) return nullptr;
+    return decoding;
+}
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 class TSoundOutput {
 public:
     virtual ~TSoundOutput() = default;
@@ -30,14 +32,30 @@ public:
     virtual void Play(const QByteArray& pcm, std::uint32_t sampleRate, std::function<void()> finished) = 0;
     virtual void Stop() = 0;
 
-    // The sound in bytes (a file's content) mixed down to mono at sampleRate.
-    // Runs a local event loop that takes no user input. error is empty on success.
-    struct Decoded {
-        std::vector<std::int16_t> samples;
-        QString error;
-        bool noDecoder = false;  // the system has no decoder at all
+    // One decoding of a source, mixed down to mono at the rate asked for,
+    // as the decoder delivers it. Its calls come from the event loop, and
+    // none comes once it has finished or failed, or once it is destroyed
+    // (which stops the decoder).
+    class TDecoding {
+    public:
+        virtual ~TDecoding() = default;
+        // The samples delivered so far, counted at the rate asked for.
+        virtual std::uint64_t SampleCount() const = 0;
+        // The whole sound's length as the decoder reports it; -1 while it
+        // reports none.
+        virtual qint64 DurationMs() const = 0;
+        virtual std::vector<std::int16_t> Samples() const = 0;
     };
-    virtual Decoded DecodeToMono(const QByteArray& bytes, std::uint32_t sampleRate) = 0;
+    struct DecodingCalls {
+        std::function<void()> delivered;  // a buffer of sound came
+        std::function<void()> finished;   // the decoder says it has decoded all of it
+        std::function<void(const QString& error)> failed;
+    };
+    // Starts decoding source, which must stay open until the decoding is
+    // destroyed; nullptr when the system has no decoder at all. failed may
+    // be called before this returns.
+    virtual std::unique_ptr<TDecoding> StartDecoding(QIODevice* source, std::uint32_t sampleRate,
+                                                     DecodingCalls calls) = 0;
 };
 
 // A new output, loading the library the first time; nullptr when it cannot be

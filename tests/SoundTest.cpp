@@ -5,6 +5,10 @@
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
 #include <QAudioBuffer>
 #include <QAudioFormat>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -101,6 +106,55 @@ void MakeWithFfmpeg(const std::filesystem::path& path) {
     QCOMPARE(status, 0);
 }
 
+// Seconds with three decimals, rounded up or down.
+QString SecondsUp(std::size_t samples, int rate) {
+    return QString::number(std::ceil(double(samples) * 1000 / rate) / 1000, 'f', 3);
+}
+QString SecondsDown(std::size_t samples, int rate) {
+    return QString::number(std::floor(double(samples) * 1000 / rate) / 1000, 'f', 3);
+}
+
+// ffmpeg with the arguments, run to its end: true when it succeeded.
+bool Ffmpeg(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("ffmpeg"), QStringList{"-loglevel", "error", "-y"} + arguments) == 0;
+}
+
+// A sine tone made by ffmpeg, at 1/8 of full scale.
+QStringList FfmpegTone(double seconds, int rate) {
+    return {"-f", "lavfi", "-i",
+            QStringLiteral("sine=frequency=440:duration=%1:sample_rate=%2").arg(seconds).arg(rate)};
+}
+
+// Counts the bytes asked for in reads of one file, while it lives.
+class ReadCounter {
+public:
+    explicit ReadCounter(const std::filesystem::path& path) : path_(path) {
+        fileio::SetFaultHook([this](const fileio::OperationInfo& operation) {
+            if (operation.operation == fileio::Operation::Read && operation.path == path_) bytes_ += operation.size;
+            return fileio::Fault::None;
+        });
+    }
+    ~ReadCounter() { fileio::SetFaultHook({}); }
+    std::uint64_t Bytes() const { return bytes_; }
+
+private:
+    std::filesystem::path path_;
+    std::atomic<std::uint64_t> bytes_{0};
+};
+
+// A source that never delivers a byte, as a network drive that hangs.
+class StalledSource final : public QIODevice {
+public:
+    StalledSource() { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return 0; }
+    bool atEnd() const override { return false; }
+
+protected:
+    qint64 readData(char*, qint64) override { return 0; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
 QStringList PactlShort(const QString& what) {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {"list", "short", what});
@@ -156,6 +210,15 @@ private slots:
     void soundTooLongIsRefusedBeforeAnyWrite();
     void undecodableFileEndsInTheErrorBox_data();
     void undecodableFileEndsInTheErrorBox();
+    void refusedWithNothingWritten_data();
+    void refusedWithNothingWritten();
+    void conversionEndsWithNothingWritten_data();
+    void conversionEndsWithNothingWritten();
+    void silentDecoderEndsInTheErrorBox();
+    void stereoIsAsLoudAsItsMono_data();
+    void stereoIsAsLoudAsItsMono();
+    void mp3KeepsItsLength_data();
+    void mp3KeepsItsLength();
     void mixerTakesAnyFormat();
     void playAndStopThroughTheAudioServer();
     void playIsDisabledWithoutAudioOutput();
@@ -301,7 +364,7 @@ void SoundTest::panelFollowsEachInsertion() {
     WriteAll(wavePath, WavFile(waveSound, 1, 11025));
     Insert(wavePath);
     answers->Take();
-    QCOMPARE(LogLines().mid(8), (QStringList{"Converted tone.wav: 1.00 s at 11025 Hz",
+    QCOMPARE(LogLines().mid(8), (QStringList{"Converted tone.wav: 1.000 s at 11025 Hz",
                                              "Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                              "All done!"}));
     CheckShows(waveSound, 11025);
@@ -373,13 +436,14 @@ void SoundTest::insertsAnySoundFile() {
     }
     const QStringList lines = LogLines().mid(logged);
     QCOMPARE(lines.size(), 4);
-    const QRegularExpression conversion(QStringLiteral("^Converted %1: (\\d+\\.\\d\\d) s at %2 Hz$")
+    const QRegularExpression conversion(QStringLiteral("^Converted %1: (\\d+\\.\\d\\d\\d) s at %2 Hz$")
                                             .arg(QRegularExpression::escape(name))
                                             .arg(rate));
     const QRegularExpressionMatch match = conversion.match(lines[0]);
     QVERIFY2(match.hasMatch(), qPrintable(lines[0]));
     const double seconds = match.captured(1).toDouble();
-    QVERIFY2(seconds >= 1.0 && seconds <= 1.06, qPrintable(lines[0]));  // MP3 adds a little at its ends
+    // An MP3's encoder delay and padding are left out: every format gives its second.
+    QVERIFY2(seconds >= 1.0 && seconds <= 1.01, qPrintable(lines[0]));
     QCOMPARE(lines.mid(1), (QStringList{"Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                         "All done!"}));
     QVERIFY2(ReadAll(soundPath) == userFile, "the user's file is only read");
@@ -395,7 +459,7 @@ void SoundTest::insertsAnySoundFile() {
     QCOMPARE(vagcodec::NameText(*vagcodec::ParseVagHeader(copy)), std::string("ColdBoot.aif"));
     const Heard heard = Listen(inserted);
     QCOMPARE(heard.rate, static_cast<std::uint32_t>(rate));
-    QVERIFY2(heard.samples >= std::size_t(rate) && heard.samples <= std::size_t(rate * 1.06),
+    QVERIFY2(heard.samples >= std::size_t(rate) && heard.samples <= std::size_t(rate * 1.01) + 2 * 28,
              qPrintable(QString::number(heard.samples)));
     QVERIFY2(heard.peak > amplitude * 0.9 && heard.peak < amplitude * 1.1, qPrintable(QString::number(heard.peak)));
     QVERIFY2(heard.crossings >= 436 && heard.crossings <= 444, qPrintable(QString::number(heard.crossings)));
@@ -436,10 +500,11 @@ void SoundTest::soundTooLongIsRefusedBeforeAnyWrite() {
     Insert(soundPath, true);
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    const QString fits = QString::number(std::floor(double(longest) / 44100 * 100) / 100, 'f', 2);
+    // Three decimals: a sound a sample too long does not show as the longest that fits.
     QCOMPARE(box.text, QStringLiteral("\"%1\" is %2 s long: at 44100 Hz the longest sound that fits is %3 s. "
                                       "Nothing was written.")
-                           .arg(ToQString(soundPath), QString::number(double(longest + 1) / 44100, 'f', 2), fits));
+                           .arg(ToQString(soundPath), SecondsUp(longest + 1, 44100), SecondsDown(longest, 44100)));
+    QCOMPARE(SecondsUp(longest + 1, 44100), QStringLiteral("4.001"));
     QVERIFY(Snapshot(folder->path()) == before);
     QVERIFY(LogLines().isEmpty());
 
@@ -454,22 +519,31 @@ void SoundTest::soundTooLongIsRefusedBeforeAnyWrite() {
 void SoundTest::undecodableFileEndsInTheErrorBox_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<Bytes>("content");
-    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("firstLine");  // %1: the path
     QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("decoderSays");   // a second line gives the decoder's words
     const Bytes text{'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd', '\n'};
-    QTest::newRow("text as MP3") << "text.mp3" << text << "Cannot convert \"" << true;
-    QTest::newRow("empty Ogg") << "empty.ogg" << Bytes() << "Cannot convert \"" << true;
+    QTest::newRow("text as MP3") << "text.mp3" << text
+                                 << "\"%1\" is not a sound file that Quirnel can read. Nothing was written." << true
+                                 << true;
+    QTest::newRow("empty Ogg") << "empty.ogg" << Bytes()
+                               << "\"%1\" is not a sound file that Quirnel can read: it is empty. Nothing was written."
+                               << true << false;
     Bytes cut = WavFile(Tone(1.0, 22050, 440, 8000), 1, 22050);
     cut.resize(30);
-    QTest::newRow("WAV cut in its header") << "cut.wav" << cut << "Cannot convert \"" << true;
-    QTest::newRow("missing FLAC") << "missing.flac" << Bytes() << "Cannot open \"" << false;
+    QTest::newRow("WAV cut in its header") << "cut.wav" << cut
+                                           << "\"%1\" is damaged: it ends at byte 30, inside its header. Nothing was "
+                                              "written."
+                                           << true << false;
+    QTest::newRow("missing FLAC") << "missing.flac" << Bytes() << "Cannot open \"%1\"" << false << false;
 }
 
 void SoundTest::undecodableFileEndsInTheErrorBox() {
     QFETCH(QString, name);
     QFETCH(Bytes, content);
-    QFETCH(QString, start);
+    QFETCH(QString, firstLine);
     QFETCH(bool, exists);
+    QFETCH(bool, decoderSays);
     ChooseOpening(OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
     const auto soundPath = *folder / name.toStdString();
     if (exists) WriteAll(soundPath, content);
@@ -479,12 +553,273 @@ void SoundTest::undecodableFileEndsInTheErrorBox() {
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.kind, QStringLiteral("box"));
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.startsWith(start + ToQString(soundPath) + "\""), qPrintable(box.text));
-    if (start.startsWith("Cannot convert")) QVERIFY2(box.text.endsWith(" Nothing was written."), qPrintable(box.text));
+    const QStringList lines = box.text.split(u'\n');
+    if (exists)
+        QCOMPARE(lines[0], firstLine.arg(ToQString(soundPath)));
+    else
+        QVERIFY2(lines[0].startsWith(firstLine.arg(ToQString(soundPath))), qPrintable(box.text));
+    QCOMPARE(lines.size(), decoderSays ? 2 : 1);
+    if (decoderSays) QVERIFY2(lines[1].startsWith("The decoder said: ") && lines[1].size() > 20, qPrintable(box.text));
     QVERIFY(Snapshot(folder->path()) == before);
     QVERIFY(LogLines().isEmpty());
     QVERIFY(Waveform()->Text().isEmpty());  // the sound in the file stays shown
     QVERIFY(!QApplication::overrideCursor());  // the wait cursor is gone with the failed conversion
+}
+
+// Damaged files, files without sound and files too long for the room, each
+// refused in its box with nothing written; a long one after reading only a
+// little of it. Those ffmpeg makes are 3 s or 10 minutes long; the opening
+// file's sound is at 22050 Hz, where the room holds 8.001 s.
+void SoundTest::refusedWithNothingWritten_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Bytes>("content");         // empty: made by ffmpeg
+    QTest::addColumn<QStringList>("ffmpeg");    // its arguments before the output file
+    QTest::addColumn<int>("cutToPercent");      // of its bytes, 100: whole
+    QTest::addColumn<int>("zeroedInTheMiddle"); // bytes
+    QTest::addColumn<QString>("box");           // a pattern; %1: the path
+    QTest::addColumn<int>("readAtMostPercent"); // of the file, in all; 0: any
+
+    Bytes shortData = WavFile(Tone(1.0, 22050, 440, 8000), 1, 22050);
+    shortData.resize(44 + 1000);
+    QTest::newRow("WAV shorter than its header says")
+        << "short.wav" << shortData << QStringList() << 100 << 0
+        << "%1 is damaged: its header announces 44100 bytes of sound \\(1\\.000 s\\), the file holds 1000 "
+           "\\(0\\.023 s\\)\\. Nothing was written\\."
+        << 0;
+    QTest::newRow("WAV without sound") << "empty.wav" << WavFile({}, 1, 22050) << QStringList() << 100 << 0
+                                       << "%1 holds no sound: its data chunk is empty\\. Nothing was written\\." << 0;
+    QTest::newRow("WAV of a minute") << "minute.wav" << WavFile(Samples(60 * 8000), 1, 8000) << QStringList() << 100
+                                     << 0
+                                     << "%1 is 60\\.000 s long: at 22050 Hz the longest sound that fits is 8\\.001 s\\. "
+                                        "Nothing was written\\."
+                                     << 1;
+    const QString stopsEarly = "%1 is damaged: its sound stops after [0-2]\\.\\d{3} s of the 3\\.\\d{3} s it states\\. "
+                               "Nothing was written\\.";
+    QTest::newRow("FLAC cut in half") << "cut.flac" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << stopsEarly << 0;
+    QTest::newRow("MP3 cut in half") << "cut.mp3" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << stopsEarly << 0;
+    QTest::newRow("Ogg damaged in the middle")
+        << "damaged.ogg" << Bytes() << FfmpegTone(3, 22050) << 100 << 500 << stopsEarly << 0;
+    const QString tooLong = "%1 is 600\\.\\d{3} s long: at 22050 Hz the longest sound that fits is 8\\.001 s\\. "
+                            "Nothing was written\\.";
+    // Noise, which no encoder makes small: what is read is seen against a big file.
+    const QStringList noise = {"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=22050:amplitude=0.1"};
+    QTest::newRow("FLAC of 10 minutes") << "long.flac" << Bytes() << noise << 100 << 0 << tooLong << 10;
+    QTest::newRow("MP3 of 10 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
+                                       << tooLong << 10;
+    QTest::newRow("Ogg of 10 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 10;
+}
+
+void SoundTest::refusedWithNothingWritten() {
+    QFETCH(QString, name);
+    QFETCH(Bytes, content);
+    QFETCH(QStringList, ffmpeg);
+    QFETCH(int, cutToPercent);
+    QFETCH(int, zeroedInTheMiddle);
+    QFETCH(QString, box);
+    QFETCH(int, readAtMostPercent);
+    const auto soundPath = *folder / name.toStdString();
+    if (!ffmpeg.isEmpty()) {
+#ifdef Q_OS_WIN
+        QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+        QVERIFY(Ffmpeg(ffmpeg + QStringList{ToQString(soundPath)}));
+        content = ReadAll(soundPath);
+        content.resize(content.size() * cutToPercent / 100);
+        for (std::size_t at = content.size() / 2; at < content.size() / 2 + zeroedInTheMiddle; ++at) content[at] = 0;
+    }
+    WriteAll(soundPath, content);
+    ChooseOpening(OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
+    const Folder before = Snapshot(folder->path());
+
+    QElapsedTimer timer;
+    timer.start();
+    std::uint64_t read = 0;
+    {
+        const ReadCounter counter(soundPath);
+        Insert(soundPath, true);
+        read = counter.Bytes();
+    }
+    const Seen shown = answers->Take().value(1);
+    QCOMPARE(shown.kind, QStringLiteral("box"));
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    const QRegularExpression expected(
+        "^" + box.arg(QRegularExpression::escape("\"" + ToQString(soundPath) + "\"")) + "$");
+    QVERIFY2(expected.match(shown.text).hasMatch(), qPrintable(shown.text));
+    QVERIFY(Snapshot(folder->path()) == before);
+    QVERIFY(LogLines().isEmpty());
+    if (readAtMostPercent > 0)
+        QVERIFY2(read <= content.size() * readAtMostPercent / 100 + 64,
+                 qPrintable(QStringLiteral("%1 of %2 bytes read").arg(read).arg(content.size())));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// Four hours of silence at 8000 Hz, converted for a sound at 10 Hz (whose
+// room holds 4.9 hours): the decoder runs long enough for the progress to
+// show. Cancel, or the window's close, ends the conversion with nothing
+// written, and what is typed meanwhile reaches nothing.
+void SoundTest::conversionEndsWithNothingWritten_data() {
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("the window closed") << true;
+}
+
+void SoundTest::conversionEndsWithNothingWritten() {
+    QFETCH(bool, closeWindow);
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    const auto soundPath = *folder / "long.flac";
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "14400", ToQString(soundPath)}));
+    ChooseOpening(OpeningWith(Tone(2.0, 10, 1, 8000), 10));
+    const Folder before = Snapshot(folder->path());
+    QLineEdit* edit = Edit(1);
+    const QString text = edit->text();
+    // Keys as a user types them ahead: into an edit, and Enter for the box that follows.
+    const auto typeAhead = [this, edit] {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QCoreApplication::postEvent(edit, new QKeyEvent(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+            QCoreApplication::postEvent(form, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        }
+    };
+
+    answers->ChooseFile(ToQString(soundPath));
+    answers->AnswerProgress([&](QProgressDialog* progress) {
+        typeAhead();
+        QTest::qWait(50);
+        if (closeWindow)
+            form->close();
+        else
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    answers->PressOk();
+    QTimer::singleShot(100, form, typeAhead);
+    QElapsedTimer timer;
+    timer.start();
+    Click(QStringLiteral("SpeedButton5"));
+    const QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[1].kind, QStringLiteral("progress"));
+    QCOMPARE(seen[1].text, QStringLiteral("Converting long.flac..."));
+    QCOMPARE(seen[2].kind, QStringLiteral("box"));
+    QCOMPARE(seen[2].text, "The conversion of \"" + ToQString(soundPath) + "\" was cancelled. Nothing was written.");
+    QVERIFY(Snapshot(folder->path()) == before);
+    QVERIFY(LogLines().isEmpty());
+    QCOMPARE(edit->text(), text);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// A decoder that neither delivers sound nor ends: the progress shows, and
+// after 10 s the error box. GStreamer waits on a source that delivers
+// nothing; what Media Foundation does with one is its own.
+void SoundTest::silentDecoderEndsInTheErrorBox() {
+#ifdef Q_OS_WIN
+    QSKIP("a source that delivers nothing stalls GStreamer's decoder");
+#endif
+    const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
+    ChooseOpening(opening);
+    const auto soundPath = *folder / "tone.wav";
+    WriteAll(soundPath, WavFile(Tone(0.5, 22050, 440, 8000), 1, 22050));
+    const Folder before = Snapshot(folder->path());
+    struct Hook {
+        Hook() {
+            SetSoundSourceHook([](QIODevice&) { return std::unique_ptr<QIODevice>(new StalledSource); });
+        }
+        ~Hook() { SetSoundSourceHook({}); }
+    } hook;
+
+    QElapsedTimer timer;
+    timer.start();
+    Insert(soundPath, true);
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.kind, QStringLiteral("box"));
+    QCOMPARE(box.text, "Cannot convert \"" + ToQString(soundPath) +
+                           "\": the decoder neither delivered sound nor ended for 10 s. Nothing was written.");
+    QVERIFY(Snapshot(folder->path()) == before);
+    QVERIFY(LogLines().isEmpty());
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// A stereo file whose two channels hold the same signal converts at the level
+// of its mono version.
+void SoundTest::stereoIsAsLoudAsItsMono_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("openingRate");
+    QTest::newRow("WAV") << "wav" << 22050;
+    QTest::newRow("WAV, resampled") << "wav" << 16000;
+    QTest::newRow("FLAC") << "flac" << 22050;
+}
+
+void SoundTest::stereoIsAsLoudAsItsMono() {
+    QFETCH(QString, extension);
+    QFETCH(int, openingRate);
+    const Samples mono = Tone(1.0, 22050, 440, 12000);
+    const auto monoPath = *folder / ("mono." + extension.toStdString());
+    const auto stereoPath = *folder / ("stereo." + extension.toStdString());
+    WriteAll(*folder / "mono.wav", WavFile(mono, 1, 22050));
+    WriteAll(*folder / "stereo.wav", WavFile(Interleaved(mono, 2), 2, 22050));
+    if (extension != "wav") {
+#ifdef Q_OS_WIN
+        QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+        QVERIFY(Ffmpeg({"-i", ToQString(*folder / "mono.wav"), ToQString(monoPath)}));
+        QVERIFY(Ffmpeg({"-i", ToQString(*folder / "stereo.wav"), ToQString(stereoPath)}));
+    }
+    ChooseOpening(OpeningWith(Tone(0.2, openingRate, 440, 8000), openingRate));
+    Insert(monoPath);
+    QCOMPARE(answers->Take().size(), 1);
+    const int monoPeak = Listen(ReadAll(OpeningPath())).peak;
+    Insert(stereoPath);
+    QCOMPARE(answers->Take().size(), 1);
+    const int stereoPeak = Listen(ReadAll(OpeningPath())).peak;
+    QVERIFY2(monoPeak > 11000, qPrintable(QString::number(monoPeak)));
+    QVERIFY2(std::abs(stereoPeak - monoPeak) <= monoPeak / 100,
+             qPrintable(QStringLiteral("stereo %1, mono %2").arg(stereoPeak).arg(monoPeak)));
+}
+
+// An MP3 of 2 s converts to 2 s: its encoder delay and padding are left
+// out, and the sound starts where the source did.
+void SoundTest::mp3KeepsItsLength_data() {
+    QTest::addColumn<int>("sourceRate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("openingRate");
+    QTest::newRow("44100 Hz stereo") << 44100 << 2 << 44100;
+    QTest::newRow("44100 Hz mono, at 22050 Hz") << 44100 << 1 << 22050;
+    QTest::newRow("22050 Hz mono (MPEG-2)") << 22050 << 1 << 22050;
+    QTest::newRow("48000 Hz stereo, at 44100 Hz") << 48000 << 2 << 44100;
+}
+
+void SoundTest::mp3KeepsItsLength() {
+    QFETCH(int, sourceRate);
+    QFETCH(int, channels);
+    QFETCH(int, openingRate);
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    const auto soundPath = *folder / "tone.mp3";
+    QVERIFY(Ffmpeg(FfmpegTone(2, sourceRate) + QStringList{"-ac", QString::number(channels), ToQString(soundPath)}));
+    ChooseOpening(OpeningWith(Tone(0.2, openingRate, 440, 8000), openingRate));
+    Insert(soundPath);
+    QCOMPARE(answers->Take().size(), 1);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Converted tone.mp3: (\\d+\\.\\d{3}) s at %1 Hz$").arg(openingRate))
+            .match(LogLines().value(0));
+    QVERIFY2(match.hasMatch(), qPrintable(LogLines().value(0)));
+    QVERIFY2(std::abs(match.captured(1).toDouble() - 2.0) <= 0.010, qPrintable(LogLines().value(0)));
+
+    // Where the tone is heard, after the VAG's leading silent block.
+    const Bytes inserted = ReadAll(OpeningPath());
+    const auto sound = vagcodec::DecodeVag(std::span(inserted).subspan(SoundStart, SoundLength));
+    QVERIFY(sound);
+    const Heard heard = Listen(inserted);
+    std::size_t first = 0, last = 0;
+    for (std::size_t n = vagcodec::SamplesPerBlock; n < sound->samples.size(); ++n)
+        if (std::abs(int{sound->samples[n]}) > heard.peak / 4) {
+            if (first == 0) first = n - vagcodec::SamplesPerBlock;
+            last = n - vagcodec::SamplesPerBlock;
+        }
+    QVERIFY2(first <= std::size_t(openingRate) * 5 / 1000, qPrintable(QString::number(first)));
+    QVERIFY2(last >= std::size_t(openingRate) * 1990 / 1000 && last <= std::size_t(openingRate) * 2010 / 1000,
+             qPrintable(QString::number(last)));
 }
 
 // Buffers that a backend gives in another format than asked for: mixed down

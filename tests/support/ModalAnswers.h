@@ -1,6 +1,7 @@
 // Answers to the modal windows that the main window opens (its file dialogs,
-// the message box, the error box and the list of backups), given from inside their own event
-// loops, as a user would give them.
+// the message box, the error box, the list of backups and a conversion's
+// progress dialog), given from inside their own event loops, as a user would
+// give them.
 #pragma once
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,7 +36,7 @@ inline QString ToQString(const std::filesystem::path& path) {
 
 // What the test saw of a modal window before it answered it.
 struct Seen {
-    QString kind;  // "dialog", "box" or the class of anything else
+    QString kind;  // "dialog", "box", "progress" or the class of anything else
     QString name, text, title, fileName;
     QString folder;  // the folder a file dialog shows
     QStringList filters;
@@ -133,10 +135,25 @@ public:
         queue_.push_back([key](QWidget* window) { QTest::keyClick(window, key); });
     }
 
+    // A conversion's progress dialog shows only when the conversion takes
+    // longer than half a second, which a test cannot rely on: one that no
+    // answer was queued for is let be. These answer the next one that shows:
+    // the function looks at it, then clicks its Cancel button, as a user would.
+    void CancelProgress(std::function<void(QProgressDialog*)> first = {}) {
+        progressQueue_.push_back([first](QProgressDialog* dialog) {
+            if (first) first(dialog);
+            auto* cancel = dialog->findChild<QPushButton*>();
+            if (!cancel) return dialog->close(), void();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+    }
+    // Any other answer to the next progress dialog.
+    void AnswerProgress(std::function<void(QProgressDialog*)> answer) { progressQueue_.push_back(std::move(answer)); }
+
     // Every modal window seen so far, and forgets them.
     QList<Seen> Take() { return std::exchange(seen_, {}); }
     int Count() const { return static_cast<int>(seen_.size()); }
-    int Pending() const { return static_cast<int>(queue_.size()); }
+    int Pending() const { return static_cast<int>(queue_.size() + progressQueue_.size()); }
     QStringList Unexpected() const { return unexpected_; }
 
 private:
@@ -153,6 +170,16 @@ private:
         if (answering_) return;
         QWidget* window = QApplication::activeModalWidget();
         if (!window || !window->isVisible()) return;
+        if (auto* progress = qobject_cast<QProgressDialog*>(window)) {
+            if (progressQueue_.empty()) return;
+            seen_.append(Describe(window));
+            const auto answer = std::move(progressQueue_.front());
+            progressQueue_.pop_front();
+            answering_ = true;
+            answer(progress);
+            answering_ = false;
+            return;
+        }
         const Seen seen = Describe(window);
         seen_.append(seen);
         // A path may hold "<b>" or "&": every box shows its text as it is.
@@ -205,6 +232,9 @@ private:
             seen.buttons = static_cast<int>(box->buttons().size());
             if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text().remove(u'&');
             seen.format = box->textFormat();
+        } else if (auto* progress = qobject_cast<QProgressDialog*>(window)) {
+            seen.kind = QStringLiteral("progress");
+            seen.text = progress->labelText();
         } else if (auto* list = window->findChild<QTreeWidget*>()) {
             for (int row = 0; row < list->topLevelItemCount(); ++row) {
                 QStringList columns;
@@ -224,6 +254,7 @@ private:
 
     QTimer timer_;
     std::deque<std::function<void(QWidget*)>> queue_;
+    std::deque<std::function<void(QProgressDialog*)>> progressQueue_;
     QList<Seen> seen_;
     QStringList unexpected_;
     bool answering_ = false;
