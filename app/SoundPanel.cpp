@@ -96,6 +96,8 @@ void TSoundPanel::CreateControls() {
 
 void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
     StopPlaying();
+    preview_ = false;
+    setTitle(tr("Sound: "));
     std::vector<unsigned char> copy;
     try {
         copy = startsound::ReadFirstCopy(opening);
@@ -103,18 +105,41 @@ void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
         ShowNoSound(QString::fromUtf8(error.what()));
         return;
     }
-    const std::optional<vagcodec::VagHeader> header = vagcodec::ParseVagHeader(copy);
-    const std::optional<vagcodec::DecodedSound> sound = vagcodec::DecodeVag(copy);
-    if (!header || !sound) return ShowNoSound(QString());
+    // Where the copy falls short of a header, the file ends there.
+    const std::uint64_t fileEnd = startsound::SoundStart + std::uint64_t{copy.size()};
+    QString whyNoSound;
+    if (copy.empty())
+        whyNoSound = tr("The file has %1 bytes: it ends before the sound at byte %2.").arg(fileEnd).arg(startsound::SoundStart);
+    else if (copy.size() < vagcodec::HeaderSize)
+        whyNoSound = tr("The file has %1 bytes: it ends inside the sound's header at byte %2.")
+                         .arg(fileEnd)
+                         .arg(startsound::SoundStart);
+    else
+        whyNoSound = tr("No VAG header at byte %1.").arg(startsound::SoundStart);
+    ShowImage(copy, whyNoSound);
+}
+
+void TSoundPanel::ShowPreview(std::span<const unsigned char> image) {
+    StopPlaying();
+    preview_ = true;
+    setTitle(tr("Sound: not yet written"));
+    ShowImage(image, tr("The converted sound has no VAG header."));
+}
+
+void TSoundPanel::ShowImage(std::span<const unsigned char> image, const QString& whyNoSound) {
+    const std::optional<vagcodec::VagHeader> header = vagcodec::ParseVagHeader(image);
+    const std::optional<vagcodec::DecodedSound> sound = vagcodec::DecodeVag(image);
+    if (!header || !sound) return ShowNoSound(whyNoSound);
 
     pcm_ = QByteArray(reinterpret_cast<const char*>(sound->samples.data()),
                       static_cast<qsizetype>(sound->samples.size() * sizeof(std::int16_t)));
     sampleRate_ = sound->sampleRate;
     Waveform->SetSamples(sound->samples);
     lSampleRate->setText(tr("Sample rate: %1 Hz").arg(sampleRate_));
+    // Three decimals tell a sound a millisecond too long from the longest that fits.
     lLength->setText(sampleRate_ == 0
                          ? tr("Length: unknown")
-                         : tr("Length: %1 s").arg(double(sound->samples.size()) / sampleRate_, 0, 'f', 2));
+                         : tr("Length: %1 s").arg(double(sound->samples.size()) / sampleRate_, 0, 'f', 3));
     const std::uint64_t used =
         std::min<std::uint64_t>(vagcodec::HeaderSize + std::uint64_t{header->dataSize}, startsound::SoundLength);
     lRoom->setText(tr("Room: %1 of %2 bytes (%3 %)")

@@ -50,13 +50,20 @@ public:
     ~TSoundPanel() override;
 
     // Reads the first copy of the sound in opening and shows it; a file that
-    // cannot be read shows "No sound" and why. Never throws, and holds no
-    // file open afterwards.
+    // cannot be read, or holds no VAG header at the sound's place, shows "No
+    // sound" and why. Never throws, and holds no file open afterwards.
     void ShowSoundOf(const std::filesystem::path& opening);
+    // Shows a sound image that is not yet written (a converted sound, before
+    // the question whether to write it), as the file's sound would show, and
+    // says so in the title; Play plays it. ShowSoundOf shows the file's
+    // sound again.
+    void ShowPreview(std::span<const unsigned char> image);
+    bool ShowsPreview() const { return preview_; }
     bool Playing() const { return playing_; }
 
 private:
     void CreateControls();
+    void ShowImage(std::span<const unsigned char> image, const QString& whyNoSound);
     void ShowNoSound(const QString& detail);
     TSoundOutput* Output();
     void UpdatePlayButton();
@@ -77,5 +84,5 @@ private:
     // The audio system, from the first time the panel has a sound.
     std::unique_ptr<TSoundOutput> output_;
     QString noOutput_;  // why there is none, once it failed
-    bool watching_ = false, playing_ = false;
+    bool watching_ = false, playing_ = false, preview_ = false;
 };

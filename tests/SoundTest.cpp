@@ -219,6 +219,7 @@ private slots:
     void stereoIsAsLoudAsItsMono();
     void mp3KeepsItsLength_data();
     void mp3KeepsItsLength();
+    void previewShowsAConvertedSoundNotYetWritten();
     void mixerTakesAnyFormat();
     void playAndStopThroughTheAudioServer();
     void playIsDisabledWithoutAudioOutput();
@@ -261,7 +262,7 @@ void SoundTest::CheckShows(const Samples& samples, std::uint32_t rate) {
     QVERIFY(decoded);
     QCOMPARE(Waveform()->Text(), QString());
     QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: %1 Hz").arg(rate));
-    QCOMPARE(Shown("lLength"), QStringLiteral("Length: %1 s").arg(double(decoded->samples.size()) / rate, 0, 'f', 2));
+    QCOMPARE(Shown("lLength"), QStringLiteral("Length: %1 s").arg(double(decoded->samples.size()) / rate, 0, 'f', 3));
     const std::size_t used = vagcodec::HeaderSize + vagcodec::ParseVagHeader(image)->dataSize;
     QCOMPARE(Shown("lRoom"), QStringLiteral("Room: %1 of 100880 bytes (%2 %)")
                                  .arg(used)
@@ -306,23 +307,26 @@ void SoundTest::panelShowsTheSoundInTheFirstCopy() {
 
 void SoundTest::panelShowsNoSound_data() {
     QTest::addColumn<Bytes>("opening");
-    QTest::addColumn<bool>("saysWhy");
-    QTest::newRow("no VAG header") << Pattern(startsound::OpeningFileSize, 32) << false;
+    QTest::addColumn<QString>("why");  // empty: the file is missing
+    QTest::newRow("no VAG header") << Pattern(startsound::OpeningFileSize, 32)
+                                   << QStringLiteral("No VAG header at byte 35000.");
     Bytes cut = OpeningWith(Tone(0.5, 22050, 440, 8000), 22050);
     cut.resize(SoundStart + vagcodec::HeaderSize - 1);
-    QTest::newRow("cut inside the header") << cut << false;
-    QTest::newRow("ends before the sound") << Pattern(SoundStart, 33) << false;
-    QTest::newRow("missing file") << Bytes() << true;
+    QTest::newRow("cut inside the header")
+        << cut << QStringLiteral("The file has 35047 bytes: it ends inside the sound's header at byte 35000.");
+    QTest::newRow("ends before the sound") << Pattern(SoundStart, 33)
+                                           << QStringLiteral("The file has 35000 bytes: it ends before the sound at byte 35000.");
+    QTest::newRow("missing file") << Bytes() << QString();
 }
 
 void SoundTest::panelShowsNoSound() {
     QFETCH(Bytes, opening);
-    QFETCH(bool, saysWhy);
+    QFETCH(QString, why);
     // A sound first, so that each case is seen to replace it.
     ChooseOpening(OpeningWith(Tone(0.5, 22050, 440, 8000), 22050));
     QVERIFY(PlayButton()->text() == "Play" && Waveform()->Text().isEmpty());
 
-    if (saysWhy) {
+    if (why.isEmpty()) {
         std::filesystem::remove(OpeningPath());
         answers->ChooseFile(ToQString(OpeningPath()));
         Click(QStringLiteral("SpeedButton3"));
@@ -332,11 +336,11 @@ void SoundTest::panelShowsNoSound() {
     }
     QCOMPARE(Waveform()->Text(), QStringLiteral("No sound"));
     QVERIFY(Waveform()->Columns().empty());
-    if (saysWhy)
+    if (why.isEmpty())
         QVERIFY2(Waveform()->Detail().startsWith("Cannot open") && Waveform()->Detail().contains("opening_plugin.rco"),
                  qPrintable(Waveform()->Detail()));
     else
-        QCOMPARE(Waveform()->Detail(), QString());
+        QCOMPARE(Waveform()->Detail(), why);
     QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate:"));
     QCOMPARE(Shown("lLength"), QStringLiteral("Length:"));
     QCOMPARE(Shown("lRoom"), QStringLiteral("Room:"));
@@ -820,6 +824,36 @@ void SoundTest::mp3KeepsItsLength() {
     QVERIFY2(first <= std::size_t(openingRate) * 5 / 1000, qPrintable(QString::number(first)));
     QVERIFY2(last >= std::size_t(openingRate) * 1990 / 1000 && last <= std::size_t(openingRate) * 2010 / 1000,
              qPrintable(QString::number(last)));
+}
+
+// A converted sound shown before it is written: the panel says so, shows it
+// as it will be, and goes back to the file's sound, which is unchanged.
+void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
+    const Samples inFile = Tone(1.5, 22050, 440, 16000);
+    const Bytes opening = OpeningWith(inFile, 22050);
+    ChooseOpening(opening);
+    const auto soundPath = *folder / "tone.wav";
+    WriteAll(soundPath, WavFile(Tone(1.0, 22050, 300, 10000), 1, 22050));
+
+    const ConvertedSound converted = ConvertSoundFile(OpeningPath(), soundPath, form);
+    QCOMPARE(converted.sampleRate, 22050u);
+    QVERIFY(converted.samples == Tone(1.0, 22050, 300, 10000));
+    QVERIFY(converted.image == CopyOf(converted.samples, 22050));
+    QCOMPARE(converted.description, std::string("Converted tone.wav: 1.000 s at 22050 Hz"));
+
+    auto* panel = Control<TSoundPanel>(QStringLiteral("gbSound"));
+    panel->ShowPreview(converted.image);
+    QCOMPARE(panel->title(), QStringLiteral("Sound: not yet written"));
+    QVERIFY(panel->ShowsPreview());
+    CheckShows(converted.samples, 22050);
+    if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink") QVERIFY2(PlayButton()->isEnabled(), qPrintable(PlayButton()->toolTip()));
+    QVERIFY(ReadAll(OpeningPath()) == opening);
+
+    panel->ShowSoundOf(OpeningPath());
+    QCOMPARE(panel->title(), QStringLiteral("Sound: "));
+    QVERIFY(!panel->ShowsPreview());
+    CheckShows(inFile, 22050);
+    QVERIFY(answers->Take().isEmpty());
 }
 
 // Buffers that a backend gives in another format than asked for: mixed down
