@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Benchmarks the conversion of sound files that are far too long for the
+# room: a 1-hour MP3 (128 kbit/s stereo, some 57 MB) and a 2-hour FLAC, both
+# of silence, against the floor of converting a 1-second WAV. Each is
+# converted in a process of its own (tests/SoundConversionBenchmark.cpp), for
+# an opening_plugin.rco whose sound is at 44100 Hz, where the room holds
+# 4 s. Prints the median wall-clock and processor times from the start of the
+# conversion to its result, the median peak memory of the process, and the
+# ratios of memory to the floor's. Goals: each long file refused within
+# 1000 ms, with a peak memory at most 1.2 times the floor's.
+#
+# The files are made with ffmpeg in a temporary folder (half a minute on
+# two cores). Builds the benchmark as the program is built (RelWithDebInfo)
+# into build-bench/. A benchmark, not a test: test.sh does not run it.
+# Options: --runs N (5). Ends with 1 when a goal is missed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=5
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    *) echo "usage: $0 [--runs N]" >&2; exit 2 ;;
+  esac
+done
+
+build=build-bench
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target convert_benchmark quirnel_sound >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo "Making the sound files with ffmpeg..."
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=1:sample_rate=44100" "$work/second.wav"
+ffmpeg -loglevel error -y -f lavfi -i "anullsrc=r=44100:cl=stereo" -t 3600 -b:a 128k "$work/hour.mp3"
+ffmpeg -loglevel error -y -f lavfi -i "anullsrc=r=44100:cl=stereo" -t 7200 "$work/two-hours.flac"
+
+# Median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs the conversion of $1 $runs times: sets outcome, wall, processor, memory (KiB).
+measure() {
+  local file=$1 lines
+  lines=$(for _ in $(seq "$runs"); do QT_QPA_PLATFORM=offscreen "$build/tests/convert_benchmark" "$file" 44100 2>/dev/null; done)
+  outcome=$(echo "$lines" | awk '{ print $1 }' | sort -u | paste -sd/)
+  wall=$(echo "$lines" | awk '{ print $2 }' | median)
+  processor=$(echo "$lines" | awk '{ print $3 }' | median)
+  memory=$(echo "$lines" | awk '{ print $4 }' | median)
+}
+
+measure "$work/second.wav"
+floor_memory=$memory
+printf '%-28s %-10s %10s %12s %12s %10s\n' "File ($runs runs each)" Outcome "Wall ms" "Processor ms" "Peak MiB" "Memory"
+row() {
+  awk -v name="$1" -v outcome="$outcome" -v wall="$wall" -v processor="$processor" -v memory="$memory" \
+      -v floor="$floor_memory" 'BEGIN { printf "%-28s %-10s %10.1f %12.1f %12.1f %9.2fx\n", name, outcome, wall, processor, memory / 1024, memory / floor }'
+}
+# Whether awk finds the condition true for a and b.
+holds() { awk -v a="$2" -v b="$3" "BEGIN { exit !($1) }"; }
+row "1-second WAV (the floor)"
+
+missed=0
+for entry in "hour.mp3:1-hour MP3, $(du -m "$work/hour.mp3" | cut -f1) MB" "two-hours.flac:2-hour FLAC, $(du -m "$work/two-hours.flac" | cut -f1) MB"; do
+  measure "$work/${entry%%:*}"
+  row "${entry#*:}"
+  [ "$outcome" = refused ] || { echo "  not refused" >&2; missed=1; }
+  holds "a <= b" "$wall" 1000 || { echo "  refused after more than 1000 ms" >&2; missed=1; }
+  holds "a <= 1.2 * b" "$memory" "$floor_memory" || { echo "  more than 1.2 times the floor's memory" >&2; missed=1; }
+done
+echo "Goals: refused within 1000 ms (wall), peak memory at most 1.20x the 1-second WAV's."
+exit $missed
