@@ -116,8 +116,6 @@ public:
             if (duration > 0) duration_ = duration;
         });
         QObject::connect(&decoder_, &QAudioDecoder::finished, &receiver_, [this] {
-            // Buffers the decoder holds still belong to the sound.
-            while (decoder_.bufferAvailable()) mixer_.Add(decoder_.read());
             End();
             calls_.finished();
         });
