@@ -581,7 +581,8 @@ void SoundTest::refusedWithNothingWritten_data() {
     QTest::addColumn<int>("cutToPercent");      // of its bytes, 100: whole
     QTest::addColumn<int>("zeroedInTheMiddle"); // bytes
     QTest::addColumn<QString>("box");           // a pattern; %1: the path
-    QTest::addColumn<int>("readAtMostPercent"); // of the file, in all; 0: any
+    // Of the file, in all reads asked for (a decoder asks ahead); 0: any.
+    QTest::addColumn<int>("readAtMostPercent");
 
     Bytes shortData = WavFile(Tone(1.0, 22050, 440, 8000), 1, 22050);
     shortData.resize(44 + 1000);
@@ -607,10 +608,10 @@ void SoundTest::refusedWithNothingWritten_data() {
                             "Nothing was written\\.";
     // Noise, which no encoder makes small: what is read is seen against a big file.
     const QStringList noise = {"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=22050:amplitude=0.1"};
-    QTest::newRow("FLAC of 10 minutes") << "long.flac" << Bytes() << noise << 100 << 0 << tooLong << 10;
+    QTest::newRow("FLAC of 10 minutes") << "long.flac" << Bytes() << noise << 100 << 0 << tooLong << 25;
     QTest::newRow("MP3 of 10 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
-                                       << tooLong << 10;
-    QTest::newRow("Ogg of 10 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 10;
+                                       << tooLong << 25;
+    QTest::newRow("Ogg of 10 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 25;
 }
 
 void SoundTest::refusedWithNothingWritten() {
