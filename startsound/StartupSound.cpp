@@ -149,11 +149,15 @@ ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Lo
     }
     if (confirm) {
         // Where the sound ends the second copy begins: the input is there now.
+        // A file that holds its header is read for it; a failed read throws.
         OpeningCheck check;
         check.size = input.Size();
         check.firstCopyIsVag = vagcodec::StartsWithVagMagic(sound);
-        unsigned char magic[vagcodec::MagicSize];
-        check.secondCopyIsVag = input.ReadUpTo(magic, sizeof magic) == sizeof magic && vagcodec::StartsWithVagMagic(magic);
+        if (check.size >= std::uint64_t{SecondSoundStart} + vagcodec::MagicSize) {
+            unsigned char magic[vagcodec::MagicSize];
+            input.Read(magic, sizeof magic);
+            check.secondCopyIsVag = vagcodec::StartsWithVagMagic(magic);
+        }
         if (!check.AsExpected() && !confirm(check)) return {ExtractOutcome::Declined, {}};
     }
     // An earlier ColdBoot.vag is read, kept and replaced under one hold.

@@ -80,8 +80,9 @@ struct ExtractResult {
 // <path>". Refuses (RefusedError) an opening file that is that ColdBoot.vag
 // itself. Every other failure throws a fileio::FileError.
 // With confirm, an opening file that is not as expected (OpeningCheck) is
-// asked about once its sound has been read, before ColdBoot.vag is opened;
-// without, it is extracted from all the same.
+// asked about once its sound has been read (and the second copy's header, as
+// far as the file holds it), before ColdBoot.vag is opened; without, it is
+// extracted from all the same.
 ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log,
                                   const std::filesystem::path& backupsFolder);
 ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log, const Confirm& confirm,
