@@ -153,7 +153,9 @@ public:
         // deleteLater.
         if (sink_) sink_->disconnect(&owner_);
         sink_ = nullptr;
-        qDeleteAll(owner_.children());
+        // A sink deletes its platform side, which is a child of owner_ as
+        // well: the sinks first, then what is left as owner_ goes.
+        for (QAudioSink* sink : owner_.findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly)) delete sink;
     }
 
     bool HasOutput() override { return !QMediaDevices::audioOutputs().isEmpty(); }
