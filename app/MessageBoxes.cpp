@@ -1,6 +1,8 @@
 #include "app/MessageBoxes.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "app/UMain.h"
@@ -39,6 +41,26 @@ Answer AskYesNoCancel(QWidget* over, const QString& text) {
         case QMessageBox::No: return Answer::No;
         default: return Answer::Cancel;
     }
+}
+
+bool AskYesNoYesByDefault(QWidget* over, const QString& text, QWidget* extra) {
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, over);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    // Outside the box's row of buttons, each of which would close it: in the
+    // row under the text, which a box without informative text leaves free.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (extra && grid && label && grid->indexOf(label) >= 0) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        grid->addWidget(extra, row + 1, column, Qt::AlignLeft);
+    } else {
+        delete extra;
+    }
+    return box.exec() == QMessageBox::Yes;
 }
 
 void ShowErrorBox(QWidget* over, const QString& text) { ShowBox(over, QMessageBox::Critical, ErrorBoxText(text)); }

@@ -17,6 +17,10 @@ bool AskYesNo(QWidget* over, const QString& text, bool yesByDefault = false);
 // A question with Yes, No and Cancel, Yes the default; Escape answers Cancel.
 enum class Answer { Yes, No, Cancel };
 Answer AskYesNoCancel(QWidget* over, const QString& text);
+// A question with Yes and No, Yes the default: Enter answers Yes, Escape No.
+// extra, when given, shows under the text, and using it leaves the box open
+// (a Play button); the box takes it over. True for Yes.
+bool AskYesNoYesByDefault(QWidget* over, const QString& text, QWidget* extra = nullptr);
 // The error box: the text as ErrorBoxText gives it, and a stop icon.
 void ShowErrorBox(QWidget* over, const QString& text);
 // What the program is: its name, version, author and licence.

@@ -100,7 +100,10 @@ QFileDialog* TOpenDialog::Dialog() {
     return dialog_;
 }
 
-void TOpenDialog::SetFileName(const QString& fileName) { fileName_ = QDir::toNativeSeparators(fileName); }
+void TOpenDialog::SetFileName(const QString& fileName) {
+    fileName_ = QDir::toNativeSeparators(fileName);
+    chosen_ = true;
+}
 
 bool TOpenDialog::Offers(const QString& path) const {
     const QString name = QFileInfo(path).fileName();
@@ -114,6 +117,12 @@ bool TOpenDialog::Offers(const QString& path) const {
         }
     }
     return false;
+}
+
+void TOpenDialog::SetFolder(const QString& folder) {
+    if (chosen_) return;
+    startFolder_ = folder;
+    if (dialog_) dialog_->setDirectory(folder);
 }
 
 bool TOpenDialog::Execute() {
@@ -132,5 +141,6 @@ bool TOpenDialog::Execute() {
     const QString chosen = dialog->selectedFiles().value(0);
     if (chosen.isEmpty()) return false;
     fileName_ = QDir::toNativeSeparators(chosen);
+    chosen_ = true;
     return true;
 }

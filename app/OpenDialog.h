@@ -9,16 +9,20 @@
 class QFileDialog;
 class QWidget;
 
-// Opens in the folder of the file it remembers, with that file selected. A
-// name of a file that does not exist is accepted. The dialog window is made
-// the first time it is needed and kept for later, so that start-up does not
-// pay for three of them.
+// Opens in the folder of the file it remembers, with that file selected;
+// until a file has been chosen in it, in the folder set for it (SetFolder),
+// or else where the program started. A name of a file that does not exist is
+// accepted. The dialog window is made the first time it is needed and kept
+// for later, so that start-up does not pay for three of them.
 class TOpenDialog : public QObject {
     Q_OBJECT
 
 public:
     TOpenDialog(const QString& name, const QStringList& filters, const QString& fileName, QWidget* parent);
     ~TOpenDialog() override;
+    // Where the dialog opens as long as no file has been chosen in it; after
+    // that, it opens where that file is. Set before Execute.
+    void SetFolder(const QString& folder);
     // Runs the dialog; true when a file was chosen, which is then FileName().
     bool Execute();
     QString FileName() const { return fileName_; }
@@ -38,5 +42,6 @@ private:
     QStringList filters_;
     QString fileName_;
     QString startFolder_;
+    bool chosen_ = false;  // a file has been chosen in it
     QPointer<QFileDialog> dialog_;
 };

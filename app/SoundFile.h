@@ -19,8 +19,9 @@
 class QIODevice;
 class QWidget;
 
-// The file dialog's filter for them.
+// The file dialog's filter for them, and the one for them and VAG files together.
 inline constexpr char SoundFilesFilter[] = "Sound files (*.wav *.flac *.ogg *.mp3)";
+inline constexpr char VagAndSoundFilesFilter[] = "VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)";
 
 // True for a file that is converted on insertion: a name that ends in one of
 // the filter's extensions, and content that is not a VAG image already. Reads

@@ -186,6 +186,25 @@ void TSoundPanel::UpdatePlayButton() {
         reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
     sbPlay->setEnabled(reason.isEmpty());
     sbPlay->setToolTip(reason);
+    for (QToolButton* button : otherPlayButtons_)
+        if (button) {
+            button->setText(sbPlay->text());
+            button->setEnabled(sbPlay->isEnabled());
+            button->setToolTip(reason);
+        }
+}
+
+QToolButton* TSoundPanel::NewPlayButton() {
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("sbPreviewPlay"));
+    // Enter and Space stay with the box's own buttons.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumWidth(75);
+    connect(button, &QToolButton::clicked, this, &TSoundPanel::PlayClick);
+    std::erase_if(otherPlayButtons_, [](const QPointer<QToolButton>& gone) { return !gone; });
+    otherPlayButtons_.emplace_back(button);
+    UpdatePlayButton();
+    return button;
 }
 
 // A device plugged in or removed while the window is open.

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QGroupBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -60,6 +61,10 @@ public:
     void ShowPreview(std::span<const unsigned char> image);
     bool ShowsPreview() const { return preview_; }
     bool Playing() const { return playing_; }
+    // Another Play button for the sound shown, without a parent, for a box
+    // that holds the window while it is up: it plays and stops as the
+    // panel's own does, with the same text, state and tooltip.
+    QToolButton* NewPlayButton();
 
 private:
     void CreateControls();
@@ -77,6 +82,7 @@ private:
     QLabel* lLength;
     QLabel* lRoom;
     QToolButton* sbPlay;
+    std::vector<QPointer<QToolButton>> otherPlayButtons_;
 
     // The sound shown, as 16-bit mono samples in the machine's byte order.
     QByteArray pcm_;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,13 +32,14 @@
 #include "app/PatchFailure.h"
 #include "app/Paths.h"
 #include "app/ScreenFit.h"
+#include "app/SoundActions.h"
 #if QUIRNEL_SOUND
 #include "app/SoundFile.h"
 #include "app/SoundPanel.h"
-#include "app/WaitCursor.h"
 #endif
 #include "fileio/File.h"
 #include "startsound/StartupSound.h"
+#include "menutext/MenuFile.h"
 
 TForm1* Form1 = nullptr;
 
@@ -141,7 +143,9 @@ void TForm1::CreateDialogs() {
                                   QStringLiteral("opening_plugin.rco"), this);
 #if QUIRNEL_SOUND
     OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"),
-                                  {tr("VAG (*.vag)"), QString::fromLatin1(SoundFilesFilter), allFiles}, QString(), this);
+                                  {QString::fromLatin1(VagAndSoundFilesFilter), tr("VAG (*.vag)"),
+                                   QString::fromLatin1(SoundFilesFilter), allFiles},
+                                  QString(), this);
 #else
     OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"), {tr("VAG (*.vag)"), allFiles}, QString(), this);
 #endif
@@ -336,49 +340,21 @@ void TForm1::ChooseOpeningFile(const QString& path) {
 #endif
 }
 
-void TForm1::SpeedButton4Click() {
-    const std::filesystem::path opening = ToPath(eOpening->text());
-    if (!fileio::FileExists(opening)) {
-        AppendLog(QStringLiteral("Nothing was extracted: there is no file ") + eOpening->text());
-        return;
-    }
-    const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
-    if (startsound::ExtractStartupSound(opening, log, BackupsFolder()) == startsound::ExtractOutcome::ReadFailed)
-        ShowMessage(this, QStringLiteral("ReadError (File in use?)"));
+TSoundActions TForm1::SoundActions() {
+    return TSoundActions(this, gbSound, [this](const QString& line) { AppendLog(line); }, BackupsFolder());
 }
 
+void TForm1::SpeedButton4Click() { SoundActions().Extract(eOpening->text()); }
+
 void TForm1::SpeedButton5Click() {
+    // Until a file is chosen in it, the dialog opens where the opening file is.
+    OpenDialog3->SetFolder(QFileInfo(eOpening->text()).absolutePath());
     if (OpenDialog3->Execute()) InsertAudioFrom(OpenDialog3->FileName());
 }
 
 void TForm1::InsertAudioFrom(const QString& soundPath) {
     OpenDialog3->SetFileName(soundPath);
-    const QString openingText = eOpening->text();
-    const std::filesystem::path opening = ToPath(openingText), chosen = ToPath(soundPath);
-#if QUIRNEL_SOUND
-    // The panel shows what the file holds afterwards, also when the insertion
-    // failed part way.
-    struct ShowSoundAfter {
-        TSoundPanel* panel;
-        const std::filesystem::path& opening;
-        ~ShowSoundAfter() { panel->ShowSoundOf(opening); }
-    } showSoundAfter{gbSound, opening};
-#endif
-    const auto log = [this](const std::string& line) { AppendLog(QString::fromUtf8(line)); };
-    // Asked before either file changes.
-    const auto confirm = [this, &openingText](const startsound::OpeningCheck& check) {
-        return AskYesNo(this, openingText + QStringLiteral(" is not an opening_plugin.rco as expected: ") +
-                        QString::fromUtf8(startsound::Describe(check)) +
-                        QStringLiteral(".\n\nWrite the new sound over both copies all the same?"));
-    };
-#if QUIRNEL_SOUND
-    if (IsSoundFileToConvert(chosen)) {
-        const TWaitCursor waitCursor;
-        InsertSoundFile(opening, chosen, log, confirm, BackupsFolder());
-        return;
-    }
-#endif
-    startsound::InsertStartupSound(opening, chosen, log, confirm, BackupsFolder());
+    SoundActions().Insert(eOpening->text(), soundPath);
 }
 
 // The file the backup went back over shows what it holds now.

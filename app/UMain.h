@@ -24,6 +24,7 @@ class QToolButton;
 class TMainMenu;
 class TMenuEdit;
 class TOpenDialog;
+class TSoundActions;
 class TSoundPanel;
 
 inline constexpr char MainWindowCaption[] = "Quirnel 0.2 by Tarvid <tarvid@example.org>";
@@ -71,6 +72,8 @@ private:
 
     void RunHandler(const std::function<void()>& handler);
     void RunHandler(void (TForm1::*handler)()) { RunHandler([this, handler] { (this->*handler)(); }); }
+    // The sound handlers' work, over this window, its log and its Sound panel.
+    TSoundActions SoundActions();
     void ConnectClick(QToolButton* button, void (TForm1::*handler)());
     void AppendLog(const QString& text);
 

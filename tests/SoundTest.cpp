@@ -220,6 +220,8 @@ private slots:
     void mp3KeepsItsLength_data();
     void mp3KeepsItsLength();
     void previewShowsAConvertedSoundNotYetWritten();
+    void writeQuestionDecides_data();
+    void writeQuestionDecides();
     void mixerTakesAnyFormat();
     void playAndStopThroughTheAudioServer();
     void playIsDisabledWithoutAudioOutput();
@@ -230,6 +232,9 @@ private:
     void ChooseOpening(const Bytes& opening);
     // Answers the file dialog with sound, and the box that follows, if one does.
     void Insert(const std::filesystem::path& sound, bool boxFollows = false);
+    // Answers the file dialog with a sound file to convert, and its question
+    // whether to write it with Enter, which writes it.
+    void InsertAndWrite(const std::filesystem::path& sound);
     QString Shown(const char* label) const { return Control<QLabel>(QString::fromLatin1(label))->text(); }
     TWaveform* Waveform() const { return Control<TWaveform>(QStringLiteral("Waveform")); }
     QToolButton* PlayButton() const { return Control<QToolButton>(QStringLiteral("sbPlay")); }
@@ -252,6 +257,12 @@ void SoundTest::ChooseOpening(const Bytes& opening) {
 void SoundTest::Insert(const std::filesystem::path& sound, bool boxFollows) {
     answers->ChooseFile(ToQString(sound));
     if (boxFollows) answers->PressOk();
+    Click(QStringLiteral("SpeedButton5"));
+}
+
+void SoundTest::InsertAndWrite(const std::filesystem::path& sound) {
+    answers->ChooseFile(ToQString(sound));
+    answers->PressKey(Qt::Key_Return);
     Click(QStringLiteral("SpeedButton5"));
 }
 
@@ -359,15 +370,16 @@ void SoundTest::panelFollowsEachInsertion() {
     WriteAll(vagPath, vagcodec::EncodeVag(vagSound, 11025, "new"));
     Insert(vagPath);
     const Seen dialog = answers->Take().value(0);
-    QCOMPARE(dialog.filters, (QStringList{"VAG (*.vag)", "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
+    QCOMPARE(dialog.filters, (QStringList{"VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)", "VAG (*.vag)",
+                                          "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
     QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
     CheckShows(vagSound, 11025);
 
     const Samples waveSound = Tone(1.0, 11025, 440, 10000);
     const auto wavePath = *folder / "tone.wav";
     WriteAll(wavePath, WavFile(waveSound, 1, 11025));
-    Insert(wavePath);
-    answers->Take();
+    InsertAndWrite(wavePath);
+    QCOMPARE(answers->Take().size(), 2);
     QCOMPARE(LogLines().mid(8), (QStringList{"Converted tone.wav: 1.000 s at 11025 Hz",
                                              "Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                              "All done!"}));
@@ -418,25 +430,29 @@ void SoundTest::insertsAnySoundFile() {
     int logged = 0;
     if (!openingRate) {
         // A file without VAG headers is no opening_plugin.rco as expected: the
-        // question comes after the conversion, and No writes nothing.
+        // question comes after the conversion and the one whether to write
+        // it, and No writes nothing.
         answers->ChooseFile(ToQString(soundPath));
+        answers->PressKey(Qt::Key_Return);
         answers->PressNo();
         Click(QStringLiteral("SpeedButton5"));
-        const Seen question = answers->Take().value(1);
+        const Seen question = answers->Take().value(2);
         QCOMPARE(question.icon, QMessageBox::Warning);
         QVERIFY2(question.text.startsWith(ToQString(OpeningPath()) + " is not an opening_plugin.rco as expected: "),
                  qPrintable(question.text));
-        QCOMPARE(LogLines().size(), 1);
+        QCOMPARE(LogLines().size(), 2);
         QVERIFY(LogLines()[0].startsWith("Converted "));
+        QCOMPARE(LogLines()[1], QStringLiteral("Nothing was written."));
         QVERIFY(ReadAll(OpeningPath()) == opening);
         answers->ChooseFile(ToQString(soundPath));
+        answers->PressKey(Qt::Key_Return);
         answers->PressYes();
         Click(QStringLiteral("SpeedButton5"));
-        QCOMPARE(answers->Take().size(), 2);
-        logged = 1;
+        QCOMPARE(answers->Take().size(), 3);
+        logged = 2;
     } else {
-        Insert(soundPath);
-        QCOMPARE(answers->Take().size(), 1);
+        InsertAndWrite(soundPath);
+        QCOMPARE(answers->Take().size(), 2);
     }
     const QStringList lines = LogLines().mid(logged);
     QCOMPARE(lines.size(), 4);
@@ -510,12 +526,12 @@ void SoundTest::soundTooLongIsRefusedBeforeAnyWrite() {
                            .arg(ToQString(soundPath), SecondsUp(longest + 1, 44100), SecondsDown(longest, 44100)));
     QCOMPARE(SecondsUp(longest + 1, 44100), QStringLiteral("4.001"));
     QVERIFY(Snapshot(folder->path()) == before);
-    QVERIFY(LogLines().isEmpty());
+    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
 
     samples.resize(longest);
     WriteAll(soundPath, WavFile(samples, 1, 44100));
-    Insert(soundPath);
-    answers->Take();
+    InsertAndWrite(soundPath);
+    QCOMPARE(answers->Take().size(), 2);
     QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
     QVERIFY(ReadAll(OpeningPath()) == InsertedOpening(opening, CopyOf(samples, 44100)));
 }
@@ -565,7 +581,9 @@ void SoundTest::undecodableFileEndsInTheErrorBox() {
     QCOMPARE(lines.size(), decoderSays ? 2 : 1);
     if (decoderSays) QVERIFY2(lines[1].startsWith("The decoder said: ") && lines[1].size() > 20, qPrintable(box.text));
     QVERIFY(Snapshot(folder->path()) == before);
-    QVERIFY(LogLines().isEmpty());
+    // A refusal ends the log with the line that nothing was written; a file
+    // that cannot be opened is an error, said in the box alone.
+    QCOMPARE(LogLines(), exists ? QStringList{"Nothing was written."} : QStringList());
     QVERIFY(Waveform()->Text().isEmpty());  // the sound in the file stays shown
     QVERIFY(!QApplication::overrideCursor());  // the wait cursor is gone with the failed conversion
 }
@@ -651,7 +669,7 @@ void SoundTest::refusedWithNothingWritten() {
         "^" + box.arg(QRegularExpression::escape("\"" + ToQString(soundPath) + "\"")) + "$");
     QVERIFY2(expected.match(shown.text).hasMatch(), qPrintable(shown.text));
     QVERIFY(Snapshot(folder->path()) == before);
-    QVERIFY(LogLines().isEmpty());
+    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
     if (readAtMostPercent > 0)
         QVERIFY2(read <= content.size() * readAtMostPercent / 100 + 64,
                  qPrintable(QStringLiteral("%1 of %2 bytes read").arg(read).arg(content.size())));
@@ -660,8 +678,9 @@ void SoundTest::refusedWithNothingWritten() {
 
 // Four hours of silence at 8000 Hz, converted for a sound at 10 Hz (whose
 // room holds 4.9 hours): the decoder runs long enough for the progress to
-// show. Cancel, or the window's close, ends the conversion with nothing
-// written, and what is typed meanwhile reaches nothing.
+// show, without the wait cursor over its Cancel button. Cancel, or the
+// window's close, ends the conversion with nothing written, said in the log
+// without a box, and what is typed meanwhile reaches nothing.
 void SoundTest::conversionEndsWithNothingWritten_data() {
     QTest::addColumn<bool>("closeWindow");
     QTest::newRow("Cancel") << false;
@@ -679,7 +698,7 @@ void SoundTest::conversionEndsWithNothingWritten() {
     const Folder before = Snapshot(folder->path());
     QLineEdit* edit = Edit(1);
     const QString text = edit->text();
-    // Keys as a user types them ahead: into an edit, and Enter for the box that follows.
+    // Keys as a user types them ahead: into an edit, and Enter for a box.
     const auto typeAhead = [this, edit] {
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QCoreApplication::postEvent(edit, new QKeyEvent(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
@@ -688,7 +707,9 @@ void SoundTest::conversionEndsWithNothingWritten() {
     };
 
     answers->ChooseFile(ToQString(soundPath));
+    bool waitCursorOverProgress = true;
     answers->AnswerProgress([&](QProgressDialog* progress) {
+        waitCursorOverProgress = QApplication::overrideCursor() != nullptr;
         typeAhead();
         QTest::qWait(50);
         if (closeWindow)
@@ -696,19 +717,18 @@ void SoundTest::conversionEndsWithNothingWritten() {
         else
             QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     });
-    answers->PressOk();
     QTimer::singleShot(100, form, typeAhead);
     QElapsedTimer timer;
     timer.start();
     Click(QStringLiteral("SpeedButton5"));
     const QList<Seen> seen = answers->Take();
-    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].kind, QStringLiteral("progress"));
     QCOMPARE(seen[1].text, QStringLiteral("Converting long.flac..."));
-    QCOMPARE(seen[2].kind, QStringLiteral("box"));
-    QCOMPARE(seen[2].text, "The conversion of \"" + ToQString(soundPath) + "\" was cancelled. Nothing was written.");
+    QVERIFY(!waitCursorOverProgress);
+    QVERIFY(!QApplication::overrideCursor());
     QVERIFY(Snapshot(folder->path()) == before);
-    QVERIFY(LogLines().isEmpty());
+    QCOMPARE(LogLines(), QStringList{"The conversion of \"" + ToQString(soundPath) + "\" was cancelled. Nothing was written."});
     QCOMPARE(edit->text(), text);
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
@@ -740,7 +760,7 @@ void SoundTest::silentDecoderEndsInTheErrorBox() {
     QCOMPARE(box.text, "Cannot convert \"" + ToQString(soundPath) +
                            "\": the decoder neither delivered sound nor ended for 10 s. Nothing was written.");
     QVERIFY(Snapshot(folder->path()) == before);
-    QVERIFY(LogLines().isEmpty());
+    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
@@ -770,11 +790,11 @@ void SoundTest::stereoIsAsLoudAsItsMono() {
         QVERIFY(Ffmpeg({"-i", ToQString(*folder / "stereo.wav"), ToQString(stereoPath)}));
     }
     ChooseOpening(OpeningWith(Tone(0.2, openingRate, 440, 8000), openingRate));
-    Insert(monoPath);
-    QCOMPARE(answers->Take().size(), 1);
+    InsertAndWrite(monoPath);
+    QCOMPARE(answers->Take().size(), 2);
     const int monoPeak = Listen(ReadAll(OpeningPath())).peak;
-    Insert(stereoPath);
-    QCOMPARE(answers->Take().size(), 1);
+    InsertAndWrite(stereoPath);
+    QCOMPARE(answers->Take().size(), 2);
     const int stereoPeak = Listen(ReadAll(OpeningPath())).peak;
     QVERIFY2(monoPeak > 11000, qPrintable(QString::number(monoPeak)));
     QVERIFY2(std::abs(stereoPeak - monoPeak) <= monoPeak / 100,
@@ -803,8 +823,8 @@ void SoundTest::mp3KeepsItsLength() {
     const auto soundPath = *folder / "tone.mp3";
     QVERIFY(Ffmpeg(FfmpegTone(2, sourceRate) + QStringList{"-ac", QString::number(channels), ToQString(soundPath)}));
     ChooseOpening(OpeningWith(Tone(0.2, openingRate, 440, 8000), openingRate));
-    Insert(soundPath);
-    QCOMPARE(answers->Take().size(), 1);
+    InsertAndWrite(soundPath);
+    QCOMPARE(answers->Take().size(), 2);
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^Converted tone.mp3: (\\d+\\.\\d{3}) s at %1 Hz$").arg(openingRate))
             .match(LogLines().value(0));
@@ -855,6 +875,91 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     QVERIFY(!panel->ShowsPreview());
     CheckShows(inFile, 22050);
     QVERIFY(answers->Take().isEmpty());
+}
+
+// A converted sound is shown, and can be played, while the question whether
+// to write it is up; Yes, the answer of Enter, writes it, No and Escape leave
+// both files as they were and end the log with the line that says so. In
+// every case the panel then shows the file's sound again.
+void SoundTest::writeQuestionDecides_data() {
+    QTest::addColumn<QString>("answer");  // a key or a button
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Enter") << "Enter" << true;
+    QTest::newRow("Yes") << "Yes" << true;
+    QTest::newRow("No") << "No" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+}
+
+void SoundTest::writeQuestionDecides() {
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    const Samples inFile = Tone(1.5, 22050, 440, 16000);
+    const Bytes opening = OpeningWith(inFile, 22050);
+    ChooseOpening(opening);
+    const auto soundPath = *folder / "tone.wav";
+    const Samples converted = Tone(1.0, 22050, 300, 10000);
+    WriteAll(soundPath, WavFile(converted, 1, 22050));
+    const Folder before = Snapshot(folder->path());
+    auto* panel = Control<TSoundPanel>(QStringLiteral("gbSound"));
+    const bool canPlay = qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink";
+
+    answers->ChooseFile(ToQString(soundPath));
+    bool looked = false;
+    answers->Answer([&](QWidget* box) {
+        // Meanwhile: the converted sound in the panel, not yet written.
+        QCOMPARE(panel->title(), QStringLiteral("Sound: not yet written"));
+        QVERIFY(panel->ShowsPreview());
+        CheckShows(converted, 22050);
+        QCOMPARE(LogLines(), QStringList{"Converted tone.wav: 1.000 s at 22050 Hz"});
+        QVERIFY(ReadAll(OpeningPath()) == opening);
+        // The box's own Play button plays it, as the panel's does.
+        auto* play = box->findChild<QToolButton*>(QStringLiteral("sbPreviewPlay"));
+        QVERIFY(play && play->isVisible());
+        QCOMPARE(play->text(), QStringLiteral("Play"));
+        QCOMPARE(play->isEnabled(), PlayButton()->isEnabled());
+        QCOMPARE(play->toolTip(), PlayButton()->toolTip());
+        if (canPlay) {
+            QVERIFY2(play->isEnabled(), qPrintable(play->toolTip()));
+            QTest::mouseClick(play, Qt::LeftButton);
+            QVERIFY(panel->Playing());
+            QCOMPARE(play->text(), QStringLiteral("Stop"));
+            QVERIFY(box->isVisible());
+        }
+        looked = true;
+        auto* messageBox = qobject_cast<QMessageBox*>(box);
+        QVERIFY(messageBox);
+        if (answer == "Enter") QTest::keyClick(box, Qt::Key_Return);
+        if (answer == "Escape") QTest::keyClick(box, Qt::Key_Escape);
+        if (answer == "Yes") messageBox->button(QMessageBox::Yes)->click();
+        if (answer == "No") messageBox->button(QMessageBox::No)->click();
+    });
+    Click(QStringLiteral("SpeedButton5"));
+    const QList<Seen> seen = answers->Take();
+    QVERIFY(looked);
+    QCOMPARE(seen.size(), 2);
+    const Seen& question = seen[1];
+    QCOMPARE(question.kind, QStringLiteral("box"));
+    QCOMPARE(question.text, QStringLiteral("Write this sound into opening_plugin.rco?"));
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.buttons, 2);
+    QCOMPARE(question.defaultButton, QStringLiteral("Yes"));
+
+    // Afterwards the file's sound, whichever it is now, and no playing.
+    QCOMPARE(panel->title(), QStringLiteral("Sound: "));
+    QVERIFY(!panel->ShowsPreview());
+    QVERIFY(!panel->Playing());
+    if (written) {
+        QVERIFY(ReadAll(OpeningPath()) == InsertedOpening(opening, CopyOf(converted, 22050)));
+        QVERIFY(ReadAll(soundPath) == WavFile(converted, 1, 22050));
+        QCOMPARE(LogLines(), (QStringList{"Converted tone.wav: 1.000 s at 22050 Hz",
+                                          "Inserting into opening_plugin.rco...", "Patching the fileheader now...",
+                                          "All done!"}));
+        CheckShows(converted, 22050);
+    } else {
+        QVERIFY(Snapshot(folder->path()) == before);
+        QCOMPARE(LogLines(), (QStringList{"Converted tone.wav: 1.000 s at 22050 Hz", "Nothing was written."}));
+        CheckShows(inFile, 22050);
+    }
 }
 
 // Buffers that a backend gives in another format than asked for: mixed down
@@ -963,7 +1068,7 @@ void SoundTest::soundWithoutTheLibrary() {
              qPrintable(box.text));
     QVERIFY2(box.text.endsWith(" Nothing was written."), qPrintable(box.text));
     QVERIFY(Snapshot(folder->path()) == before);
-    QVERIFY(LogLines().isEmpty());
+    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
 }
 
 QTEST_MAIN(SoundTest)

@@ -2,7 +2,7 @@
 // one operation failing or falling a byte short. Every run must end as the
 // same action of the core ends under the same fault, shown the window's way:
 // the error's text in the default error box (or, for the extraction's read,
-// the "ReadError (File in use?)" message), the log lines and loaded texts so
+// the "ReadError (File in use?)" message with why under it), the log lines and loaded texts so
 // far, the disk as the core leaves it. Then the window must go on: no box left
 // open, the buttons enabled as before (but "Patch File" after a failed load),
 // no file left open, and the same action run again without a fault works.
@@ -40,6 +40,7 @@ struct CoreOutcome {
     QString error;            // the text of the error that escaped; empty when none did
     bool partlyPatched = false;  // a patch that failed once it had begun to write
     bool readFailed = false;  // the extraction's own outcome for a failed read
+    QString reason;           // and why, as the box shows it under its first line
     QStringList lines;        // log lines written
     int delivered = 0;        // slots loaded
     Folder disk;
@@ -157,10 +158,16 @@ CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::
                     menutext::PatchMenuFile(MenuPath(), English(), EditedTexts(), LimitsOf(English()),
                                             AsLoaded(MenuPath(), English()), WindowBackups());
                     break;
-                case Action::Extract:
-                    outcome.readFailed = startsound::ExtractStartupSound(OpeningPath(), log, WindowBackups()) ==
-                                         startsound::ExtractOutcome::ReadFailed;
+                case Action::Extract: {
+                    // With a question, as the window asks it: its check reads
+                    // the second copy's header. (The file is as expected: it
+                    // is asked only when a fault makes it look otherwise.)
+                    const startsound::ExtractResult result = startsound::ExtractStartupSound(
+                        OpeningPath(), log, [](const startsound::OpeningCheck&) { return false; }, WindowBackups());
+                    outcome.readFailed = result == startsound::ExtractOutcome::ReadFailed;
+                    outcome.reason = QString::fromUtf8(result.reason);
                     break;
+                }
                 case Action::Insert:
                     startsound::InsertStartupSound(OpeningPath(), SoundPath(), log, nullptr, WindowBackups());
                     break;
@@ -319,7 +326,8 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                 QVERIFY2(boxes[0].text == core.error + "." + loadAgain, qPrintable(where + ": " + boxes[0].text));
             } else if (core.readFailed) {
                 QVERIFY2(boxes.size() == 1, qPrintable(where));
-                QVERIFY2(boxes[0].icon == QMessageBox::NoIcon && boxes[0].text == "ReadError (File in use?)",
+                QVERIFY2(boxes[0].icon == QMessageBox::NoIcon &&
+                             boxes[0].text == "ReadError (File in use?)\n" + core.reason && !core.reason.isEmpty(),
                          qPrintable(where + ": " + boxes[0].text));
 #if QUIRNEL_SOUND
             } else if (inPanel) {

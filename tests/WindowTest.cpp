@@ -123,6 +123,8 @@ QString MissingFileText() {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(testsupport::Bytes)
+
 class WindowTest : public QObject, private FormSession {
     Q_OBJECT
 
@@ -146,6 +148,9 @@ private slots:
     void editsTakeOnlyIso8859_1();
     void soundRoadExtractsAndInserts();
     void extractionOfAMissingOrShortFile();
+    void extractionAsksAboutAnUnexpectedOpeningFile_data();
+    void extractionAsksAboutAnUnexpectedOpeningFile();
+    void insertionOfATooBigVagWritesNothing();
     void insertionAsksAboutAnUnexpectedOpeningFile_data();
     void insertionAsksAboutAnUnexpectedOpeningFile();
     void insertionRefusesWhatItCannotUse_data();
@@ -772,8 +777,11 @@ void WindowTest::soundRoadExtractsAndInserts() {
     const Seen vagDialog = answers->Take().value(0);
     QCOMPARE(vagDialog.name, QStringLiteral("OpenDialog3"));
     QCOMPARE(vagDialog.fileName, QString());
+    // Where the opening file is; VAG and sound files shown together first.
+    QCOMPARE(vagDialog.folder, ToQString(folder->path()));
 #if QUIRNEL_SOUND
-    QCOMPARE(vagDialog.filters, (QStringList{"VAG (*.vag)", "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
+    QCOMPARE(vagDialog.filters, (QStringList{"VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)", "VAG (*.vag)",
+                                             "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
 #else
     QCOMPARE(vagDialog.filters, (QStringList{"VAG (*.vag)", "All (*)"}));
 #endif
@@ -817,7 +825,8 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     answers->PressOk();
     Click(QStringLiteral("SpeedButton4"));
     const Seen box = answers->Take().value(0);
-    QCOMPARE(box.text, QStringLiteral("ReadError (File in use?)"));
+    // Under the message, why: the file ends before the sound does.
+    QCOMPARE(box.text, QStringLiteral("ReadError (File in use?)\nthe file has 135879 bytes; the sound ends at byte 135880"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.title, QStringLiteral("Quirnel"));
     QCOMPARE(LogLines().mid(1), (QStringList{"Opening File: " + ToQString(shortPath), "Extracting File: ColdBoot.vag"}));
@@ -834,6 +843,83 @@ void WindowTest::extractionOfAMissingOrShortFile() {
                                "\" is itself the ColdBoot.vag that the sound would be saved as. Choose the "
                                "opening_plugin.rco the sound comes from.");
     QVERIFY(ReadAll(*folder / "ColdBoot.vag") == earlier);
+}
+
+// An opening file of another size or without VAG headers, once its sound is
+// read: asked first, with what was found; No, Enter's answer, leaves an
+// earlier ColdBoot.vag as it was (or creates none), Yes extracts.
+void WindowTest::extractionAsksAboutAnUnexpectedOpeningFile_data() {
+    QTest::addColumn<Bytes>("opening");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<bool>("earlier");  // a ColdBoot.vag is there before
+    QTest::newRow("300000 bytes") << OpeningFile(40, 300000) << "it has 300000 bytes, not 254344" << false;
+    QTest::newRow("no VAG headers, over a ColdBoot.vag")
+        << Pattern(startsound::OpeningFileSize, 41)
+        << "neither copy of the sound (at bytes 35000 and 135880) starts with a VAG header" << true;
+    QTest::newRow("ends where the second copy begins")
+        << Slice(OpeningFile(42), 0, startsound::SecondSoundStart)
+        << "it has 135880 bytes, not 254344; the second copy of the sound (at byte 135880) does not start with a VAG "
+           "header"
+        << false;
+}
+
+void WindowTest::extractionAsksAboutAnUnexpectedOpeningFile() {
+    QFETCH(Bytes, opening);
+    QFETCH(QString, found);
+    QFETCH(bool, earlier);
+    const auto openingPath = *folder / "opening_plugin.rco";
+    const auto coldBoot = *folder / "ColdBoot.vag";
+    const Bytes earlierSound = VagSound(startsound::SoundLength, 43);
+    WriteAll(openingPath, opening);
+    if (earlier) WriteAll(coldBoot, earlierSound);
+    const Folder before = Snapshot(folder->path());
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+
+    answers->PressKey(Qt::Key_Return);
+    Click(QStringLiteral("SpeedButton4"));
+    const QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 1);
+    const Seen& question = seen[0];
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    QCOMPARE(question.buttons, 2);
+    QCOMPARE(question.defaultButton, QStringLiteral("No"));
+    QCOMPARE(question.text, ToQString(openingPath) + " is not an opening_plugin.rco as expected: " + found +
+                                ".\n\nExtract ColdBoot.vag from it all the same?");
+    const QStringList firstLines{"Opening File: " + ToQString(openingPath), "Extracting File: ColdBoot.vag"};
+    QCOMPARE(LogLines(), firstLines);
+    QVERIFY(Snapshot(folder->path()) == before);
+
+    answers->PressYes();
+    Click(QStringLiteral("SpeedButton4"));
+    QCOMPARE(answers->Take().size(), 1);
+    QStringList extracted = firstLines + firstLines;
+    extracted << "ColdBoot.vag has been extracted to " + ToQString(folder->path()) + QDir::separator();
+    QCOMPARE(LogLines().mid(0, 5), extracted);
+    // An earlier ColdBoot.vag of another sound is kept, and the log says where.
+    QCOMPARE(LogLines().size(), earlier ? 6 : 5);
+    if (earlier) QVERIFY2(LogLines().last().startsWith("The earlier ColdBoot.vag is kept as "), qPrintable(LogLines().last()));
+    QVERIFY(ReadAll(coldBoot) == Slice(opening, startsound::SoundStart, startsound::SoundLength));
+    QVERIFY(ReadAll(openingPath) == opening);
+}
+
+// A VAG file larger than the room: said in the log, which ends with the line
+// that nothing was written; no box, and neither file changes.
+void WindowTest::insertionOfATooBigVagWritesNothing() {
+    const auto openingPath = *folder / "opening_plugin.rco";
+    const auto soundPath = *folder / "big.vag";
+    WriteAll(openingPath, OpeningFile(44));
+    WriteAll(soundPath, VagSound(startsound::SoundLength + 1, 45));
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    const Folder before = Snapshot(folder->path());
+    answers->ChooseFile(ToQString(soundPath));
+    Click(QStringLiteral("SpeedButton5"));
+    QCOMPARE(answers->Take().size(), 1);
+    const QString sound = ToQString(soundPath);
+    QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + sound,
+                                      sound + " is too big to insert!", "Nothing was written."}));
+    QVERIFY(Snapshot(folder->path()) == before);
 }
 
 // An opening file of another size or without VAG headers: asked first, with
@@ -872,7 +958,8 @@ void WindowTest::insertionAsksAboutAnUnexpectedOpeningFile() {
     QCOMPARE(question.defaultButton, QStringLiteral("No"));
     QCOMPARE(question.text, ToQString(openingPath) + " is not an opening_plugin.rco as expected: " + found +
                                 ".\n\nWrite the new sound over both copies all the same?");
-    const QStringList firstLines{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + ToQString(soundPath)};
+    const QStringList firstLines{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + ToQString(soundPath),
+                                 "Nothing was written."};
     QCOMPARE(LogLines(), firstLines);
     QVERIFY(ReadAll(openingPath) == opening);
     QVERIFY(ReadAll(soundPath) == sound);
@@ -881,7 +968,7 @@ void WindowTest::insertionAsksAboutAnUnexpectedOpeningFile() {
     answers->PressYes();
     Click(QStringLiteral("SpeedButton5"));
     QCOMPARE(answers->Take().size(), 2);
-    QCOMPARE(LogLines().size(), 2 + 8);
+    QCOMPARE(LogLines().size(), 3 + 8);
     QCOMPARE(LogLines().last(), size == int{startsound::OpeningFileSize}
                                     ? QStringLiteral("All done!")
                                     : QStringLiteral("The Filesize differes from the original File - something went "
@@ -931,7 +1018,11 @@ void WindowTest::insertionRefusesWhatItCannotUse() {
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, expected);
-    QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + sound}));
+    QStringList lines{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + sound};
+    // A refusal says that nothing was written; a file that cannot be opened
+    // is an error, said in the box alone.
+    if (kind != 3) lines << "Nothing was written.";
+    QCOMPARE(LogLines(), lines);
     QVERIFY(Snapshot(folder->path()) == before);
 }
 
@@ -1081,7 +1172,7 @@ void WindowTest::progressLogWrapsAndShowsItsNewestLine() {
     const auto deep = folder->path() / std::string(120, 'd');
     std::filesystem::create_directory(deep);
     const auto openingPath = deep / "opening_plugin.rco";
-    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 8));
+    WriteAll(openingPath, OpeningFile(8));
     ChooseOpeningFile(openingPath);
     answers->Take();
     auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
@@ -1117,7 +1208,7 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     QCOMPARE(Edit(2)->text(), QString());
 
     const auto openingPath = *folder / "opening_plugin.rco";
-    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 9));
+    WriteAll(openingPath, OpeningFile(9));
     ChooseOpeningFile(openingPath);
     answers->Take();
     QVERIFY(MainWindowActive());  // shortcuts work in the active window
@@ -1313,6 +1404,26 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     QCOMPARE(selected, QStringList{"topmenu_plugin.rco"});
     QCOMPARE(form->findChildren<QFileDialog*>().size(), 2);
 
+    // The insertion's dialog opens where the opening file is, as long as no
+    // file has been chosen in it; then where that file is.
+    const auto InsertionDialogFolder = [this] {
+        answers->Cancel();
+        Click(QStringLiteral("SpeedButton5"));
+        const Seen insertion = answers->Take().value(0);
+        return insertion.name + " " + insertion.folder;
+    };
+    QCOMPARE(InsertionDialogFolder(), "OpenDialog3 " + ToQString(menus));
+    ChooseOpeningFile(folder->path() / "opening_plugin.rco");
+    answers->Take();
+    QCOMPARE(InsertionDialogFolder(), "OpenDialog3 " + ToQString(folder->path()));
+    answers->ChooseFile(ToQString(sounds / "missing.vag"));
+    answers->PressOk();  // it cannot be opened
+    Click(QStringLiteral("SpeedButton5"));
+    QCOMPARE(answers->Take().size(), 2);
+    ChooseOpeningFile(menus / "opening_plugin.rco");
+    answers->Take();
+    QCOMPARE(InsertionDialogFolder(), "OpenDialog3 " + ToQString(sounds));
+
     // Large enough that sizes in KiB and the dates show whole, side by side.
     QStringList cut{"not looked at"};
     answers->Answer([&cut](QWidget* window) {
@@ -1426,7 +1537,7 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
 
     // The progress log the same way.
     const auto openingPath = *folder / "opening_plugin.rco";
-    WriteAll(openingPath, Pattern(startsound::OpeningFileSize, 3));
+    WriteAll(openingPath, OpeningFile(3));
     ChooseOpeningFile(openingPath);
     answers->Take();
     Click(QStringLiteral("SpeedButton4"));

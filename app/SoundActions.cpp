@@ -1,0 +1,119 @@
+#include "app/SoundActions.h"
+
+#include <utility>
+
+#include <QToolButton>
+#include <QWidget>
+
+#include "app/MessageBoxes.h"
+#include "app/Paths.h"
+#if QUIRNEL_SOUND
+#include "app/SoundFile.h"
+#include "app/SoundPanel.h"
+#endif
+#include "fileio/File.h"
+
+namespace {
+
+#if QUIRNEL_SOUND
+// The panel shows the sound of the file once an insertion is over, however
+// it ended: written, declined, refused or failed part way.
+class TShowSoundAfter {
+public:
+    TShowSoundAfter(TSoundPanel* panel, const std::filesystem::path& opening) : panel_(panel), opening_(opening) {}
+    ~TShowSoundAfter() {
+        if (panel_) panel_->ShowSoundOf(opening_);
+    }
+    TShowSoundAfter(const TShowSoundAfter&) = delete;
+    TShowSoundAfter& operator=(const TShowSoundAfter&) = delete;
+
+private:
+    TSoundPanel* panel_;
+    const std::filesystem::path& opening_;
+};
+#endif
+
+}  // namespace
+
+TSoundActions::TSoundActions(QWidget* window, TSoundPanel* panel, Log log, std::filesystem::path backupsFolder)
+    : window_(window), panel_(panel), log_(std::move(log)), backupsFolder_(std::move(backupsFolder)) {}
+
+startsound::Log TSoundActions::CoreLog() const {
+    return [this](const std::string& line) { log_(QString::fromUtf8(line)); };
+}
+
+startsound::Confirm TSoundActions::ConfirmOpening(const QString& openingText, const QString& goOn) const {
+    return [this, openingText, goOn](const startsound::OpeningCheck& check) {
+        return AskYesNo(window_, openingText + QStringLiteral(" is not an opening_plugin.rco as expected: ") +
+                                     QString::fromUtf8(startsound::Describe(check)) + QStringLiteral(".\n\n") + goOn);
+    };
+}
+
+void TSoundActions::Extract(const QString& openingText) const {
+    const std::filesystem::path opening = ToPath(openingText);
+    if (!fileio::FileExists(opening)) {
+        log_(QStringLiteral("Nothing was extracted: there is no file ") + openingText);
+        return;
+    }
+    const startsound::ExtractResult result = startsound::ExtractStartupSound(
+        opening, CoreLog(), ConfirmOpening(openingText, QStringLiteral("Extract ColdBoot.vag from it all the same?")),
+        backupsFolder_);
+    if (result == startsound::ExtractOutcome::ReadFailed)
+        ShowMessage(window_, QStringLiteral("ReadError (File in use?)\n") + QString::fromUtf8(result.reason));
+}
+
+void TSoundActions::Insert(const QString& openingText, const QString& chosenText) const {
+    const std::filesystem::path chosen = ToPath(chosenText);
+#if QUIRNEL_SOUND
+    const std::filesystem::path opening = ToPath(openingText);
+    const TShowSoundAfter showSoundAfter(panel_, opening);
+    if (IsSoundFileToConvert(chosen)) return InsertConverted(openingText, chosen);
+#endif
+    InsertVag(openingText, chosen);
+}
+
+void TSoundActions::InsertVag(const QString& openingText, const std::filesystem::path& vag) const {
+    startsound::InsertOutcome outcome;
+    try {
+        outcome = startsound::InsertStartupSound(
+            ToPath(openingText), vag, CoreLog(),
+            ConfirmOpening(openingText, QStringLiteral("Write the new sound over both copies all the same?")),
+            backupsFolder_);
+    } catch (const startsound::RefusedError&) {
+        log_(QString::fromLatin1(NothingWrittenLine));
+        throw;
+    }
+    // Too big, or the question about the opening file answered No.
+    if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(NothingWrittenLine));
+}
+
+#if QUIRNEL_SOUND
+void TSoundActions::InsertConverted(const QString& openingText, const std::filesystem::path& soundFile) const {
+    const std::filesystem::path opening = ToPath(openingText);
+    ConvertedSound converted;
+    try {
+        converted = ConvertSoundFile(opening, soundFile, window_);
+    } catch (const ConversionCancelled& cancelled) {
+        // The user's own doing: said in the log, without a box.
+        log_(QString::fromUtf8(cancelled.what()));
+        return;
+    } catch (...) {
+        // A conversion writes nothing: every way it fails is a refusal.
+        log_(QString::fromLatin1(NothingWrittenLine));
+        throw;
+    }
+    log_(QString::fromUtf8(converted.description));
+    // Heard and seen before anything is written; Enter writes it.
+    if (panel_) panel_->ShowPreview(converted.image);
+    if (!AskYesNoYesByDefault(window_, QStringLiteral("Write this sound into opening_plugin.rco?"),
+                              panel_ ? panel_->NewPlayButton() : nullptr)) {
+        log_(QString::fromLatin1(NothingWrittenLine));
+        return;
+    }
+    const startsound::InsertOutcome outcome = startsound::InsertSoundImage(
+        opening, converted.image, CoreLog(),
+        ConfirmOpening(openingText, QStringLiteral("Write the new sound over both copies all the same?")),
+        backupsFolder_);
+    if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(NothingWrittenLine));
+}
+#endif

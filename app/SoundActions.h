@@ -1,0 +1,52 @@
+// "Extract the Audio" and "Insert new Audio" as the window does them: the
+// questions they ask, the lines they end the log with, and the Sound panel
+// around an insertion.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include <QString>
+
+#include "startsound/StartupSound.h"
+
+class QWidget;
+class TSoundPanel;
+
+// The last line of an insertion that wrote nothing.
+inline constexpr char NothingWrittenLine[] = "Nothing was written.";
+
+class TSoundActions {
+public:
+    using Log = std::function<void(const QString& line)>;
+
+    // Boxes show over window; panel is null in a build without the Sound panel.
+    TSoundActions(QWidget* window, TSoundPanel* panel, Log log, std::filesystem::path backupsFolder);
+
+    // Saves the sound of the opening file as ColdBoot.vag beside it. An
+    // opening file that is not as expected is asked about first (No, the
+    // answer of Enter, does nothing more); a failed read shows "ReadError
+    // (File in use?)" and under it why.
+    void Extract(const QString& openingText) const;
+
+    // Inserts the file chosen into both copies of the sound. A VAG goes in as
+    // it is; a sound file is converted first, shown in the Sound panel as not
+    // yet written, and written only when the user says so (Yes, the answer
+    // of Enter). A refusal, a No and a cancelled conversion end the log with
+    // a line that says that nothing was written; other errors escape to the
+    // caller. Afterwards the panel shows the sound of the file again.
+    void Insert(const QString& openingText, const QString& chosenText) const;
+
+private:
+    startsound::Log CoreLog() const;
+    // Asks about an opening file that is not as expected: what was found, and
+    // whether to go on with what (No the default).
+    startsound::Confirm ConfirmOpening(const QString& openingText, const QString& goOn) const;
+    void InsertVag(const QString& openingText, const std::filesystem::path& vag) const;
+    void InsertConverted(const QString& openingText, const std::filesystem::path& soundFile) const;
+
+    QWidget* window_;
+    TSoundPanel* panel_;
+    Log log_;
+    std::filesystem::path backupsFolder_;
+};
