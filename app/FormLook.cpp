@@ -1,10 +1,18 @@
 #include "app/FormLook.h"
 
+#include <QImageReader>
+#include <QPixmap>
 #include <QStringList>
 
 QIcon ProgramIcon() {
+    // Read as PNG and nothing else: asked to find the reader itself, Qt loads
+    // every image format plugin (GIF, ICO, JPEG and its library) first.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) icon.addFile(QStringLiteral(":/icons/quirnel-%1.png").arg(size));
+    for (int size : {16, 24, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icons/quirnel-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

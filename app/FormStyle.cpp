@@ -2,6 +2,9 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -79,4 +82,23 @@ void TFormStyle::DrawRadioButton(const QStyleOption* option, QPainter* painter) 
         painter->drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
     }
     painter->restore();
+}
+
+// Every menu bar asks for its extension button's icon as it is made. The
+// style's own is a PNG that Qt reads only after loading every image format
+// plugin (GIF, ICO, JPEG and its library) to find the one that reads it: the
+// start-up would pay for all of them. The same arrow, drawn.
+QIcon TFormStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption arrow;
+    if (widget) arrow.initFrom(widget);
+    arrow.rect = pixmap.rect();
+    arrow.state = State_Enabled;
+    drawPrimitive(icon == SP_ToolBarHorizontalExtensionButton ? PE_IndicatorArrowRight : PE_IndicatorArrowDown, &arrow,
+                  &painter, widget);
+    return QIcon(pixmap);
 }

@@ -24,11 +24,12 @@ class StartUpTest : public QObject {
 
 private slots:
     void initTestCase();
-    void showsTheProgramIcon();
-    void keepsNothingBetweenRuns();
 #ifdef Q_OS_LINUX
+    // First: what the other tests do loads more (a file dialog, its icons).
     void loadsNoAudioSystemAtStart();
 #endif
+    void showsTheProgramIcon();
+    void keepsNothingBetweenRuns();
 
 private:
     TempDir home;
@@ -114,12 +115,14 @@ void StartUpTest::loadsNoAudioSystemAtStart() {
         if (!maps.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read /proc/self/maps");
         const QString all = QString::fromLocal8Bit(maps.readAll());
         QStringList found;
+        // Nor does the window's icon, or the menu bar's, load the image format
+        // plugins: the icons are PNG files, which Qt reads itself.
         for (const QString& name : {QStringLiteral("libQt6Multimedia"), QStringLiteral("libquirnel_sound"),
-                                    QStringLiteral("libpulse")})
+                                    QStringLiteral("libpulse"), QStringLiteral("imageformats/")})
             if (all.contains(name)) found << name;
         return found.join(u' ');
     };
-    QCOMPARE(loaded(), QString());  // the tests before this one showed the window too
+    QCOMPARE(loaded(), QString());
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
