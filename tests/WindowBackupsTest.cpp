@@ -30,12 +30,6 @@ using menutext::ProfileFor;
 
 namespace {
 
-// Types the text key by key, as a keyboard layout would send it.
-void Type(QWidget* widget, const QString& text) {
-    for (QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
-}
-
 // A moment some minutes after a fixed one, for copies made at known times.
 std::chrono::system_clock::time_point Minute(int minute) {
     return std::chrono::system_clock::from_time_t(std::time_t{1767225600} + 60 * minute);

@@ -57,13 +57,6 @@ using menutext::ProfileFor;
 
 namespace {
 
-// Types the text key by key, as a keyboard layout would send it; unlike
-// QTest::keyClicks, also characters beyond ASCII.
-void Type(QWidget* widget, const QString& text) {
-    for (QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
-}
-
 // The names of the columns of a file dialog's detailed list whose text does
 // not fit, or that lie beyond the list's width.
 QStringList CutColumns(const QTreeView* view) {

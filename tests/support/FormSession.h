@@ -21,6 +21,13 @@
 
 namespace testsupport {
 
+// Types the text key by key, as a keyboard layout would send it; unlike
+// QTest::keyClicks, also characters beyond ASCII.
+inline void Type(QWidget* widget, const QString& text) {
+    for (QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
 class FormSession {
 protected:
     // Start-up as the program does it, less the offscreen platform's warnings
