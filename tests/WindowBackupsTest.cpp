@@ -94,9 +94,6 @@ private slots:
 
 private:
     QAction* Action(const char* name) const { return Control<QAction>(QString::fromLatin1(name)); }
-    void ReplaceText(QLineEdit* edit, const QString& text);
-    void LoadMenuFile(const std::filesystem::path& path);
-    void ChooseOpeningFile(const std::filesystem::path& path);
     // A menu file of the edition, loaded: its bytes and texts as written.
     MenuFixture LoadedMenuFile(Language language);
     // Edits slot 4 and patches: the file's bytes as the patch left them.
@@ -122,23 +119,6 @@ void WindowBackupsTest::init() {
 }
 
 void WindowBackupsTest::cleanup() { CloseForm(); }
-
-void WindowBackupsTest::ReplaceText(QLineEdit* edit, const QString& text) {
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    Type(edit, text);
-}
-
-void WindowBackupsTest::LoadMenuFile(const std::filesystem::path& path) {
-    answers->ChooseFile(ToQString(path));
-    Click(QStringLiteral("SpeedButton1"));
-}
-
-void WindowBackupsTest::ChooseOpeningFile(const std::filesystem::path& path) {
-    answers->ChooseFile(ToQString(path));
-    Click(QStringLiteral("SpeedButton3"));
-}
 
 MenuFixture WindowBackupsTest::LoadedMenuFile(Language language) {
     const MenuFixture fixture = FullMenuFile(ProfileFor(language));

@@ -191,9 +191,6 @@ private:
     bool MainWindowActive() const {
         return QTest::qWaitFor([this] { return QApplication::activeWindow() == form; });
     }
-    void ReplaceText(QLineEdit* edit, const QString& text);
-    void LoadMenuFile(const std::filesystem::path& path);
-    void ChooseOpeningFile(const std::filesystem::path& path);
     // A key pressed where the focus is, as a keyboard sends it.
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -218,23 +215,6 @@ void WindowTest::initTestCase() { StartApplication(); }
 void WindowTest::init() { OpenForm(); }
 
 void WindowTest::cleanup() { CloseForm(); }
-
-void WindowTest::ReplaceText(QLineEdit* edit, const QString& text) {
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    Type(edit, text);
-}
-
-void WindowTest::LoadMenuFile(const std::filesystem::path& path) {
-    answers->ChooseFile(ToQString(path));
-    Click(QStringLiteral("SpeedButton1"));
-}
-
-void WindowTest::ChooseOpeningFile(const std::filesystem::path& path) {
-    answers->ChooseFile(ToQString(path));
-    Click(QStringLiteral("SpeedButton3"));
-}
 
 void WindowTest::startsAsLaidOut() {
     QCOMPARE(form->windowTitle(), QStringLiteral("Quirnel 0.2 by Tarvid <tarvid@example.org>"));

@@ -94,6 +94,22 @@ protected:
     }
     QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("Edit%1").arg(slot)); }
     void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+    // Replaces the edit's text as a user does: a click, Ctrl+A, Delete, typing.
+    void ReplaceText(QLineEdit* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        Type(edit, text);
+    }
+    // Chooses the file in the dialog of the menu box's or the sound box's "...".
+    void LoadMenuFile(const std::filesystem::path& path) {
+        answers->ChooseFile(ToQString(path));
+        Click(QStringLiteral("SpeedButton1"));
+    }
+    void ChooseOpeningFile(const std::filesystem::path& path) {
+        answers->ChooseFile(ToQString(path));
+        Click(QStringLiteral("SpeedButton3"));
+    }
     QStringList LogLines() const {
         const QString text = Control<QPlainTextEdit>(QStringLiteral("Prog"))->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
