@@ -1,19 +1,37 @@
 #include "app/Contrast.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 
 #include <QPalette>
 
 namespace {
 
-double Linear(double channel) {
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+// x to the power 2.4, for x in [0, 1], as x^2 times the square of the fifth
+// root of x (Newton's method), so that the table below is made by the compiler.
+constexpr double PowerTwoPointFour(double x) {
+    if (x <= 0) return 0;
+    double root = 1;
+    for (int step = 0; step < 60; ++step) root = (4 * root + x / (root * root * root * root)) / 5;
+    return x * x * root * root;
 }
+
+// sRGB's 8-bit channel values, linearised. A table rather than std::pow:
+// this runs while the window is made, and the maths library's power function
+// would be the only part of that library the start-up touches.
+constexpr std::array<double, 256> LinearChannels = [] {
+    std::array<double, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        const double channel = value / 255.0;
+        table[value] = channel <= 0.04045 ? channel / 12.92 : PowerTwoPointFour((channel + 0.055) / 1.055);
+    }
+    return table;
+}();
 
 double Luminance(const QColor& colour) {
     const QColor rgb = colour.toRgb();
-    return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
+    return 0.2126 * LinearChannels[rgb.red()] + 0.7152 * LinearChannels[rgb.green()] +
+           0.0722 * LinearChannels[rgb.blue()];
 }
 
 }  // namespace

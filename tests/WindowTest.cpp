@@ -42,6 +42,7 @@
 #endif
 
 #include "app/Application.h"
+#include "app/Contrast.h"
 #include "app/MessageBoxes.h"
 #include "app/UMain.h"
 #include "menutext/LanguageProfile.h"
@@ -175,6 +176,8 @@ private slots:
     void focusIsVisible();
     void legibleInADarkPalette_data();
     void legibleInADarkPalette();
+    void contrastRatioAsWcagDefinesIt_data();
+    void contrastRatioAsWcagDefinesIt();
     void firstStepsSayWhy();
     void loadAsTheOtherEdition();
     void pasteKeepsWhatTheMenuCanShow_data();
@@ -1862,6 +1865,34 @@ void WindowTest::focusIsVisible() {
 
 // In a dark palette the enabled language buttons' circles are not fainter
 // than the disabled ones', and the log's text reads on its background.
+// The cues' colours are chosen by this ratio; the thresholds 3 and 4.5 are
+// where a colour is taken or passed over, so values near them are checked.
+void WindowTest::contrastRatioAsWcagDefinesIt_data() {
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("the same grey") << QColor(0x80, 0x80, 0x80) << QColor(0x80, 0x80, 0x80);
+    QTest::newRow("grey 118 on white, just over 4.5") << QColor(118, 118, 118) << QColor(Qt::white);
+    QTest::newRow("grey 119 on white, just under 4.5") << QColor(119, 119, 119) << QColor(Qt::white);
+    QTest::newRow("Windows' highlight on white") << QColor(0x00, 0x78, 0xd7) << QColor(Qt::white);
+    QTest::newRow("a dark palette's window and text") << QColor(0x35, 0x35, 0x35) << QColor(0xee, 0xee, 0xee);
+    QTest::newRow("red on green, the order swapped") << QColor(0, 0x80, 0) << QColor(0xff, 0, 0);
+    QTest::newRow("the darkest linear step") << QColor(10, 10, 10) << QColor(11, 11, 11);
+}
+
+void WindowTest::contrastRatioAsWcagDefinesIt() {
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    // MaxContrast measures a one-pixel image with the formula written out.
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.setPixelColor(0, 0, first);
+    const double expected = MaxContrast(pixel, pixel.rect(), second);
+    // MaxContrast reads the channels as floats: agreement to six places.
+    QVERIFY2(std::abs(ContrastRatio(first, second) - expected) < 1e-6 * expected,
+             qPrintable(QStringLiteral("%1 against %2").arg(ContrastRatio(first, second)).arg(expected)));
+    QCOMPARE(ContrastRatio(first, second), ContrastRatio(second, first));
+}
+
 void WindowTest::legibleInADarkPalette_data() {
     QTest::addColumn<bool>("lightShades");
     QTest::newRow("3D shades left light") << true;
