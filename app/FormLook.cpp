@@ -1,18 +1,18 @@
 #include "app/FormLook.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
 #include <QStringList>
 
+#include "app/ProgramIconPixels.h"
+
 QIcon ProgramIcon() {
-    // Read as PNG and nothing else: asked to find the reader itself, Qt loads
-    // every image format plugin (GIF, ICO, JPEG and its library) first.
+    // Wrapped, not decoded: reading PNG files brought Qt's PNG reader, libpng
+    // and zlib into memory at start (about 300 KiB) for a few kilobytes of pixels.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) {
-        QImageReader reader(QStringLiteral(":/icons/quirnel-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
+    for (const IconPixels& pixels : ProgramIconPixels)
+        icon.addPixmap(QPixmap::fromImage(
+            QImage(pixels.rgba, pixels.size, pixels.size, QImage::Format_RGBA8888)));
     return icon;
 }
 

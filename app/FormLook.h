@@ -4,10 +4,9 @@
 #include <QFont>
 #include <QIcon>
 
-// The program's icon, up to 64 pixels: Qt decodes every size it is given
-// (the window does so once it has shown), and the desktop's larger icons
-// come from the installed theme (and on Windows from the executable's own
-// icon).
+// The program's icon, 16 to 64 pixels (the window sets it once it has shown);
+// the desktop's larger icons come from the installed theme (and on Windows
+// from the executable's own icon).
 QIcon ProgramIcon();
 
 // The face and size the window's fixed layout was made for, or the nearest

@@ -74,8 +74,14 @@ void StartUpTest::showsTheProgramIcon() {
     const QList<QSize> sizes = form.windowIcon().availableSizes();
     // The sizes of title bars, task bars and window switchers, up to twice the
     // usual scale; larger ones come from the installed icon theme.
-    for (int size : {16, 24, 32, 48, 64}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
-    QVERIFY(!form.windowIcon().pixmap(48).toImage().isNull());
+    // Each size holds the drawing's pixels, its transparency included.
+    for (int size : {16, 24, 32, 48, 64}) {
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+        const QImage drawn = QImage(QStringLiteral(":/drawn/quirnel-%1.png").arg(size)).convertToFormat(premultiplied);
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(form.windowIcon().pixmap(size).toImage().convertToFormat(premultiplied), drawn);
+    }
 }
 
 void StartUpTest::keepsNothingBetweenRuns() {
@@ -116,7 +122,7 @@ void StartUpTest::loadsNoAudioSystemAtStart() {
         const QString all = QString::fromLocal8Bit(maps.readAll());
         QStringList found;
         // Nor does the window's icon, or the menu bar's, load the image format
-        // plugins: the icons are PNG files, which Qt reads itself.
+        // plugins: the one is raw pixels, the other drawn.
         for (const QString& name : {QStringLiteral("libQt6Multimedia"), QStringLiteral("libquirnel_sound"),
                                     QStringLiteral("libpulse"), QStringLiteral("imageformats/")})
             if (all.contains(name)) found << name;
