@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/ApplicationFontScope.h"
 #include "app/BackupRestore.h"
 #include "app/BackupsFolder.h"
 #include "app/ButtonKeys.h"
@@ -54,6 +55,10 @@ constexpr QSize WindowSize(655, 688);
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
+    // Qt's line edits lay out their first text in the application's font,
+    // before they take the window's: while the controls are made, that is the
+    // window's face too, or the system's would be loaded for nothing (0.4 MiB).
+    const TApplicationFontScope formFace(FormFont());
     SetLook();
     CreateScrollArea();
     CreateLanguageBox();

@@ -2,6 +2,8 @@
 // its own icon, and a run leaves no settings behind, although Qt's file
 // dialog stores its folders when it closes.
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -26,7 +28,7 @@ private slots:
     void initTestCase();
 #ifdef Q_OS_LINUX
     // First: what the other tests do loads more (a file dialog, its icons).
-    void loadsNoAudioSystemAtStart();
+    void loadsNoMoreThanTheWindowNeeds();
 #endif
     void showsTheProgramIcon();
     void keepsNothingBetweenRuns();
@@ -113,13 +115,18 @@ void StartUpTest::keepsNothingBetweenRuns() {
 }
 
 #ifdef Q_OS_LINUX
+// The lines of /proc/self/maps.
+static QString Mappings() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read /proc/self/maps");
+    return QString::fromLocal8Bit(maps.readAll());
+}
+
 // Qt Multimedia and the libraries it brings are loaded on the first sound, not
-// for a window that has shown none.
-void StartUpTest::loadsNoAudioSystemAtStart() {
+// for a window that has shown none. Nor is any face but the window's own read.
+void StartUpTest::loadsNoMoreThanTheWindowNeeds() {
     const auto loaded = [] {
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        if (!maps.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read /proc/self/maps");
-        const QString all = QString::fromLocal8Bit(maps.readAll());
+        const QString all = Mappings();
         QStringList found;
         // Nor does the window's icon, or the menu bar's, load the image format
         // plugins: the one is raw pixels, the other drawn.
@@ -128,12 +135,28 @@ void StartUpTest::loadsNoAudioSystemAtStart() {
             if (all.contains(name)) found << name;
         return found.join(u' ');
     };
+    const auto fontFiles = [] {
+        QStringList found;
+        for (const QString& line : Mappings().split(u'\n'))
+            if (line.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive) ||
+                line.endsWith(QStringLiteral(".otf"), Qt::CaseInsensitive))
+                found << QFileInfo(line.section(u' ', -1)).fileName();
+        found.removeDuplicates();
+        return found;
+    };
     QCOMPARE(loaded(), QString());
+    const QFont systemFace = QApplication::font();
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(50);
     QCOMPARE(loaded(), QString());
+    // One file, the window's face ("Liberation Sans" in LiberationSans-Regular.ttf).
+    const QStringList faces = fontFiles();
+    QCOMPARE(faces.size(), 1);
+    QVERIFY2(faces.front().startsWith(QFontInfo(form.font()).family().remove(u' ')), qPrintable(faces.front()));
+    // Boxes and dialogs keep the system's face.
+    QCOMPARE(QApplication::font(), systemFace);
 }
 #endif
 
