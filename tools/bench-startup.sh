@@ -3,19 +3,22 @@
 # of the same size: a window that shows one label (tools/startup-bench/Floor.cpp)
 # and a top-level label alone (LabelFloor.cpp). All three run in turn, in a
 # rotating order, on one Xvfb server without a window manager. For each start
-# it takes the time from the start of the process to its mapped window
-# (tools/startup-bench/MapWait.c) and the peak memory (maximum resident set,
-# from /usr/bin/time), and prints the medians side by side, and Quirnel's
-# ratios against the lighter floor (the one with the lower median) and,
-# beside them, against the other.
+# it takes the time from the start of the process to its mapped window and to
+# the window's first drawing (tools/startup-bench/MapWait.c), and the peak
+# memory (maximum resident set, from /usr/bin/time), and prints the medians
+# side by side, and Quirnel's ratios against the lighter floor (the one with
+# the lower median) and, beside them, against the other.
 # Usage: tools/bench-startup.sh [starts of each program]   (default 31)
-# Goals: time at most 1.2 times the lighter floor's, memory at most 1.1 times.
+# Goals: time to the mapped window at most 1.2 times the lighter floor's,
+# memory at most 1.1 times. The time to the first drawing is shown beside it:
+# a floor reads the system's fonts after its window maps, when it first draws
+# its label; Quirnel's line edits need them before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-31}
 
 source tools/install-missing.sh
-install_missing cmake ninja-build g++ qt6-base-dev libx11-dev xvfb time
+install_missing cmake ninja-build g++ qt6-base-dev libx11-dev libxdamage-dev xvfb time
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja
 cmake --build build --target quirnel >/dev/null
@@ -44,8 +47,9 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 programs=(build/app/quirnel "$bench/startup-floor" "$bench/startup-label-floor")
 names=(quirnel floor label-floor)
-# One start: appends "microseconds kilobytes" to the program's results. The
-# window is left 300 ms to draw itself before it is closed.
+# One start: appends "microseconds-to-map microseconds-to-drawing kilobytes"
+# to the program's results. The window is left 300 ms to draw itself before it
+# is closed.
 start() {
   local index=$1 microseconds
   microseconds=$("$bench/map-wait" 300 /usr/bin/time -f %M -o "$work/memory" "${programs[$index]}")
@@ -64,11 +68,15 @@ median() {  # median of column $1 of file $2
 }
 echo "Start-up, $runs starts each, medians:"
 awk -v qt="$(median 1 "$work/quirnel")" -v ft="$(median 1 "$work/floor")" -v lt="$(median 1 "$work/label-floor")" \
-    -v qm="$(median 2 "$work/quirnel")" -v fm="$(median 2 "$work/floor")" -v lm="$(median 2 "$work/label-floor")" 'BEGIN {
+    -v qd="$(median 2 "$work/quirnel")" -v fd="$(median 2 "$work/floor")" -v ld="$(median 2 "$work/label-floor")" \
+    -v qm="$(median 3 "$work/quirnel")" -v fm="$(median 3 "$work/floor")" -v lm="$(median 3 "$work/label-floor")" 'BEGIN {
   printf "  start to mapped window: Quirnel %.1f ms, window with a label %.1f ms, label alone %.1f ms\n", qt / 1000, ft / 1000, lt / 1000
+  printf "  start to first drawing: Quirnel %.1f ms, window with a label %.1f ms, label alone %.1f ms\n", qd / 1000, fd / 1000, ld / 1000
   printf "  peak memory:            Quirnel %.1f MiB, window with a label %.1f MiB, label alone %.1f MiB\n", qm / 1024, fm / 1024, lm / 1024
   lighter_t = (lt <= ft) ? "label alone" : "window with a label"; light_t = (lt <= ft) ? lt : ft; other_t = (lt <= ft) ? ft : lt
+  lighter_d = (ld <= fd) ? "label alone" : "window with a label"; light_d = (ld <= fd) ? ld : fd; other_d = (ld <= fd) ? fd : ld
   lighter_m = (lm <= fm) ? "label alone" : "window with a label"; light_m = (lm <= fm) ? lm : fm; other_m = (lm <= fm) ? fm : lm
   printf "  time ratio:   %.2f against the lighter floor (%s; goal at most 1.20), %.2f against the other\n", qt / light_t, lighter_t, qt / other_t
+  printf "  drawn ratio:  %.2f against the lighter floor (%s), %.2f against the other\n", qd / light_d, lighter_d, qd / other_d
   printf "  memory ratio: %.2f against the lighter floor (%s; goal at most 1.10), %.2f against the other\n", qm / light_m, lighter_m, qm / other_m
 }'

@@ -1,12 +1,15 @@
 /* Starts a program and reports, in microseconds, how long it took until its
-   first top-level window was mapped. Then it lets the window draw itself,
-   asks it to close as a window manager would (WM_DELETE_WINDOW), and waits
-   for the program to end. Run it on an X server without a window manager, so
-   that top-level windows are the root window's own children.
+   first top-level window was mapped, and until that window was first drawn
+   into (the X server's DAMAGE extension sees every drawing), as two numbers
+   on one line. Then it lets the window draw itself, asks it to close as a
+   window manager would (WM_DELETE_WINDOW), and waits for the program to end.
+   Run it on an X server without a window manager, so that top-level windows
+   are the root window's own children.
    Usage: map-wait SETTLE_MS PROGRAM [ARGUMENT...] */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -47,6 +50,11 @@ int main(int argc, char* argv[]) {
         fprintf(stderr, "map-wait: cannot open the display\n");
         return 2;
     }
+    int damageEvent, damageError;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        fprintf(stderr, "map-wait: the X server has no DAMAGE extension\n");
+        return 2;
+    }
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
@@ -60,26 +68,34 @@ int main(int argc, char* argv[]) {
         _exit(127);
     }
 
+    /* Every top-level window is watched for drawing from when it is made, as
+       the drawing may follow the map before this program hears of the map. */
     Window window = 0;
-    long long mapped = 0;
-    while (!window) {
+    long long mapped = 0, drawn = 0;
+    while (!drawn) {
         /* Wait on the connection, looking every 10 ms whether the child ended. */
         if (!XPending(display)) {
             struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
             if (poll(&connection, 1, 10) == 0 && waitpid(child, NULL, WNOHANG) == child) {
-                fprintf(stderr, "map-wait: %s ended without mapping a window\n", argv[2]);
+                fprintf(stderr, "map-wait: %s ended without %s a window\n", argv[2], window ? "drawing" : "mapping");
                 return 1;
             }
             continue;
         }
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify && !event.xmap.override_redirect) {
-            mapped = Microseconds();
+        const long long now = Microseconds();
+        if (event.type == CreateNotify && !event.xcreatewindow.override_redirect) {
+            XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+        } else if (event.type == MapNotify && !event.xmap.override_redirect && !window) {
+            mapped = now;
             window = event.xmap.window;
+        } else if (event.type == damageEvent + XDamageNotify) {
+            const XDamageNotifyEvent* damage = (const XDamageNotifyEvent*)&event;
+            if (window && damage->drawable == window) drawn = now;
         }
     }
-    printf("%lld\n", mapped - start);
+    printf("%lld %lld\n", mapped - start, drawn - start);
     fflush(stdout);
 
     SleepMilliseconds(settle);
