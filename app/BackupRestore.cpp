@@ -6,7 +6,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Paths.h"
 #include "app/RestoreDialog.h"
-#include "backups/BackupInfo.h"
+#include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
 #include "fileio/File.h"
 
@@ -29,7 +29,7 @@ QString TimeText(const backups::BackupEntry& entry) {
 QString Holds(const Candidate& candidate) {
     try {
         return QString::fromStdString(
-            backups::DescribeBackup(candidate.entry.path, ToPath(candidate.target).filename()));
+            backupinfo::DescribeBackup(candidate.entry.path, ToPath(candidate.target).filename()));
     } catch (const fileio::FileError& error) {
         return QStringLiteral("cannot be read: ") + QString::fromStdString(error.reason());
     }

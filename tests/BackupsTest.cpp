@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backups/BackupInfo.h"
+#include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -350,7 +350,7 @@ TEST(BackupInfo, TellsWhatACopyHolds) {
     for (const Case& c : cases) {
         const auto copy = dir / BackupName(c.fileName, Time);
         WriteAll(copy, c.bytes);
-        EXPECT_EQ(DescribeBackup(copy, c.fileName), c.said) << c.fileName << ": " << c.said;
+        EXPECT_EQ(backupinfo::DescribeBackup(copy, c.fileName), c.said) << c.fileName << ": " << c.said;
     }
     EXPECT_EQ(fileio::OpenFileCount(), 0);
 }

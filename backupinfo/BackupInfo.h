@@ -1,12 +1,12 @@
 // What a backup holds, told from its bytes with the checks the actions
-// themselves make. Here rather than in menutext or startsound, which know
-// nothing of each other.
+// themselves make: a folder of its own, above menutext and startsound, which
+// know nothing of each other, and above backups, which both of them use.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-namespace backups {
+namespace backupinfo {
 
 // In words, for the list of backups, what the copy backupFile of a file named
 // fileName holds: for a topmenu_plugin.rco the editions whose places its
@@ -17,4 +17,4 @@ namespace backups {
 // failures throw fileio::FileError.
 std::string DescribeBackup(const std::filesystem::path& backupFile, const std::filesystem::path& fileName);
 
-}  // namespace backups
+}  // namespace backupinfo

@@ -1,4 +1,4 @@
-#include "backups/BackupInfo.h"
+#include "backupinfo/BackupInfo.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "startsound/StartupSound.h"
 #include "vagcodec/VagHeader.h"
 
-namespace backups {
+namespace backupinfo {
 namespace {
 
 // The name in ASCII lower case: Windows' names ignore case, and so does this.
@@ -53,11 +53,11 @@ std::string DescribeBackup(const std::filesystem::path& backupFile, const std::f
                vag = Lower(fileName.extension()) == std::filesystem::path(".vag").native();
     if (!menu && !opening && !vag) return "";
     fileio::File file = fileio::File::Open(backupFile, fileio::OpenMode::Read);
-    if (const std::uint64_t size = file.Size(); size > LargestFile)
+    if (const std::uint64_t size = file.Size(); size > backups::LargestFile)
         return "it has " + std::to_string(size) + " bytes, more than any backup";
-    const std::vector<unsigned char> bytes = ReadForBackup(file);
+    const std::vector<unsigned char> bytes = backups::ReadForBackup(file);
     file.Close();
     return menu ? DescribeMenu(bytes) : opening ? DescribeOpening(bytes) : DescribeVag(bytes);
 }
 
-}  // namespace backups
+}  // namespace backupinfo
