@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QIcon>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
@@ -31,6 +32,7 @@ private slots:
     void loadsNoMoreThanTheWindowNeeds();
 #endif
     void showsTheProgramIcon();
+    void keepsTheSystemsFonts();
     void keepsNothingBetweenRuns();
 
 private:
@@ -84,6 +86,24 @@ void StartUpTest::showsTheProgramIcon() {
         QVERIFY(!drawn.isNull());
         QCOMPARE(form.windowIcon().pixmap(size).toImage().convertToFormat(premultiplied), drawn);
     }
+}
+
+// The window's face stands in for the application's while the window is
+// made; boxes, dialogs and menus keep the system's fonts, a font the platform
+// gives one kind of widget (as Windows does for menus) included.
+void StartUpTest::keepsTheSystemsFonts() {
+    const QFont systemFace = QApplication::font();
+    QFont menuFace = systemFace;
+    menuFace.setPixelSize(17);
+    QApplication::setFont(menuFace, "QMenu");
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(QApplication::font(), systemFace);
+    QCOMPARE(QApplication::font("QMenu"), menuFace);
+    const QList<QMenu*> menus = form.findChildren<QMenu*>();
+    QVERIFY(!menus.isEmpty());
+    for (QMenu* menu : menus) QTRY_COMPARE(menu->font(), menuFace);
 }
 
 void StartUpTest::keepsNothingBetweenRuns() {
