@@ -1,8 +1,12 @@
 #include "app/BackupRestore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include <QDir>
+
+#include "app/MenuWording.h"
 #include "app/MessageBoxes.h"
 #include "app/Paths.h"
 #include "app/RestoreDialog.h"
@@ -12,17 +16,53 @@
 
 namespace {
 
-// A backup, and the chosen file it would be written over.
-struct Candidate {
-    QString target;
-    backups::BackupEntry entry;
+// Where a copy came from, seen from the file it would be written over.
+enum class Source {
+    ChosenFile,     // that very file: the chosen file's own history
+    OwnFile,        // a VAG file's copy, going back to the file it came from
+    ElsewhereOrUnknown,  // a chosen file's name, from another folder or of unknown origin
 };
 
+// A backup, and the file it would be written over.
+struct Candidate {
+    QString target;  // as the window shows it
+    backups::BackupEntry entry;
+    Source source;
+};
+
+QString Native(const std::filesystem::path& path) { return QDir::toNativeSeparators(ToText(path)); }
+
+QString LocalTimeText(std::chrono::system_clock::time_point when) {
+    const backups::BackupTime t = backups::LocalTime(when);
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+// The time the file last held the copy's bytes; " (2)" for the second copy
+// named in one second.
 QString TimeText(const backups::BackupEntry& entry) {
-    const backups::BackupTime& t = entry.time;
-    QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    QString text = LocalTimeText(entry.LastKept());
     if (entry.number > 1) text += QStringLiteral(" (%1)").arg(entry.number);
     return text;
+}
+
+bool IsVagName(const std::filesystem::path& fileName) {
+    return ToText(fileName.extension()).compare(QStringLiteral(".vag"), Qt::CaseInsensitive) == 0;
+}
+
+bool CameFrom(const backups::BackupEntry& entry, const QString& file) {
+    return !file.isEmpty() && entry.record && backups::SameOrigin(entry.record->origin, backups::OriginPath(ToPath(file)));
+}
+
+QString FolderText(const std::filesystem::path& file) { return Native(fileio::FolderOf(file)); }
+
+QString CameFromText(const Candidate& candidate) {
+    switch (candidate.source) {
+        case Source::ChosenFile: return QStringLiteral("this file");
+        case Source::OwnFile: return FolderText(candidate.entry.record->origin);
+        case Source::ElsewhereOrUnknown: break;
+    }
+    return candidate.entry.record ? QStringLiteral("other folder: ") + FolderText(candidate.entry.record->origin)
+                                  : QStringLiteral("origin unknown");
 }
 
 // What the copy holds; a copy that cannot be read is listed all the same.
@@ -35,71 +75,113 @@ QString Holds(const Candidate& candidate) {
     }
 }
 
-QString FileName(const QString& path) { return ToText(ToPath(path).filename()); }
+// The copies that can go back somewhere, in the list's order.
+std::vector<Candidate> Candidates(const TChosenFiles& chosen, const std::filesystem::path& folder) {
+    std::vector<Candidate> own, vags, elsewhere;
+    const std::vector<backups::BackupEntry> entries = backups::ListAllBackups(folder);  // most recent first
+    for (const backups::BackupEntry& entry : entries) {
+        bool placed = false;
+        for (const QString& file : {chosen.menu, chosen.opening})
+            if (!placed && CameFrom(entry, file)) {
+                own.push_back({file, entry, Source::ChosenFile});
+                placed = true;
+            }
+        if (placed) continue;
+        if (IsVagName(entry.fileName) && entry.record) {
+            vags.push_back({ToText(entry.record->origin), entry, Source::OwnFile});
+            continue;
+        }
+        for (const QString& file : {chosen.menu, chosen.opening})
+            if (!placed && !file.isEmpty() && ToPath(file).filename() == entry.fileName) {
+                elsewhere.push_back({file, entry, Source::ElsewhereOrUnknown});
+                placed = true;
+            }
+    }
+    std::vector<Candidate> all = own;
+    all.insert(all.end(), vags.begin(), vags.end());
+    all.insert(all.end(), elsewhere.begin(), elsewhere.end());
+    return all;
+}
 
-// Every chosen file's backups, newest first. Two chosen files of the same
-// name share their backups: each is listed for both.
-std::vector<Candidate> Candidates(const QStringList& files, const std::filesystem::path& folder) {
-    std::vector<Candidate> candidates;
-    for (const QString& file : files)
-        for (backups::BackupEntry& entry : backups::ListBackups(folder, ToPath(file).filename()))
-            candidates.push_back({file, std::move(entry)});
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.entry.time != b.entry.time ? a.entry.time > b.entry.time : a.entry.number > b.entry.number;
-    });
-    return candidates;
+// What the question adds for a copy that is not simply the file's own past.
+QString Warnings(const Candidate& candidate, const TChosenFiles& chosen) {
+    QString text;
+    if (candidate.source == Source::ElsewhereOrUnknown)
+        text += candidate.entry.record
+                    ? QStringLiteral("This copy came from %1, not from %2.\n\n")
+                          .arg(Native(candidate.entry.record->origin), QDir::toNativeSeparators(candidate.target))
+                    : QStringLiteral("Where this copy came from is not recorded: it may not be a copy of %1.\n\n")
+                          .arg(QDir::toNativeSeparators(candidate.target));
+    if (candidate.target == chosen.menu && chosen.menuEdition) {
+        std::vector<menutext::Language> editions;
+        try {
+            editions = backupinfo::MenuEditionsOf(candidate.entry.path);
+        } catch (const fileio::FileError&) {
+        }
+        const bool ofTheLoaded = std::find(editions.begin(), editions.end(), *chosen.menuEdition) != editions.end();
+        if (!ofTheLoaded) {
+            const QString loaded = EditionName(menutext::ProfileFor(*chosen.menuEdition));
+            const QString copy = editions.empty() ? QStringLiteral("of neither edition")
+                                                  : QStringLiteral("of the %1 edition")
+                                                        .arg(EditionName(menutext::ProfileFor(editions.front())));
+            text += QStringLiteral("This copy is a menu file %1; %2 is loaded as the %3 edition.\n\n")
+                        .arg(copy, QDir::toNativeSeparators(candidate.target), loaded);
+        }
+    }
+    return text;
 }
 
 }  // namespace
 
-std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const QStringList& chosenFiles,
+std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFiles& chosen,
                                                  const std::filesystem::path& folder) {
-    QStringList files;
-    for (const QString& file : chosenFiles)
-        if (!file.isEmpty() && !files.contains(file)) files << file;
-    if (files.isEmpty()) {
+    QStringList names;
+    for (const QString& file : {chosen.menu, chosen.opening})
+        if (!file.isEmpty() && !names.contains(ToText(ToPath(file).filename()))) names << ToText(ToPath(file).filename());
+    if (names.isEmpty()) {
         ShowMessage(over, QStringLiteral("Choose a file first: the backups listed are those of the topmenu_plugin.rco "
                                          "and the opening_plugin.rco chosen in the window."));
         return std::nullopt;
     }
-    QStringList names;
-    for (const QString& file : files) names << FileName(file);
-    const std::vector<Candidate> candidates = Candidates(files, folder);
+    const std::vector<Candidate> candidates = Candidates(chosen, folder);
     if (candidates.empty()) {
         ShowMessage(over, QStringLiteral("There is no backup of %1 in %2.")
-                              .arg(names.join(QStringLiteral(" or of ")), ToText(folder)));
+                              .arg(names.join(QStringLiteral(" or of ")), Native(folder)));
         return std::nullopt;
     }
 
-    // A name shared by two chosen files says nothing of which: then the path does.
-    const bool namesShared = names.removeDuplicates() > 0;
     std::vector<TRestoreDialog::Row> rows;
     for (const Candidate& candidate : candidates)
         rows.push_back({TimeText(candidate.entry), QStringLiteral("%1 bytes").arg(candidate.entry.size),
-                        namesShared ? candidate.target : FileName(candidate.target), candidate.target,
-                        Holds(candidate)});
+                        ToText(ToPath(candidate.target).filename()), QDir::toNativeSeparators(candidate.target),
+                        CameFromText(candidate), Holds(candidate)});
+    // The copy of what the chosen file held just before its last change.
+    const int preselected = candidates.front().source == Source::ChosenFile ? 0 : -1;
     TRestoreDialog dialog(over,
-                          QStringLiteral("The backups of %1 in %2, newest first. The one you restore is written over "
-                                         "its file; what the file holds now is kept as a backup first.")
-                              .arg(names.join(QStringLiteral(" and of ")), ToText(folder)),
-                          rows);
+                          QStringLiteral("The backups of %1 in %2. First the copies of the chosen files, the most "
+                                         "recently kept first; then those of VAG files, each restored to the file it "
+                                         "came from; last, copies from other folders or of unknown origin. The one "
+                                         "you restore is written over its file; what the file holds now is kept as a "
+                                         "backup first.")
+                              .arg(names.join(QStringLiteral(" and of ")), Native(folder)),
+                          rows, preselected);
     const int picked = dialog.Execute();
     if (picked < 0) return std::nullopt;
 
-    const Candidate& chosen = candidates[static_cast<std::size_t>(picked)];
-    const QString time = TimeText(chosen.entry);
-    if (!AskYesNo(over, QStringLiteral("Restore %1 to its copy of %2? Its current bytes are kept as a backup first.")
-                            .arg(chosen.target, time)))
+    const Candidate& copy = candidates[static_cast<std::size_t>(picked)];
+    const QString time = TimeText(copy.entry), target = QDir::toNativeSeparators(copy.target);
+    if (!AskYesNo(over, Warnings(copy, chosen) +
+                            QStringLiteral("Restore %1 to its copy of %2? Its current bytes are kept as a backup first.")
+                                .arg(target, time)))
         return std::nullopt;
-    const backups::Restored restored = backups::RestoreFromBackup(ToPath(chosen.target), chosen.entry.path, folder);
-    TRestoredFile result{chosen.target, {}};
+    const backups::Restored restored = backups::RestoreFromBackup(ToPath(copy.target), copy.entry.path, folder);
+    TRestoredFile result{copy.target, {}};
     if (!restored.changed) {
         result.report << QStringLiteral("%1 held the bytes of its copy of %2 already: nothing was written.")
-                             .arg(chosen.target, time);
+                             .arg(target, time);
         return result;
     }
-    result.report << QStringLiteral("%1 is restored to its copy of %2.").arg(chosen.target, time);
-    if (restored.keptAs)
-        result.report << QStringLiteral("The bytes it held are kept as %1.").arg(ToText(*restored.keptAs));
+    result.report << QStringLiteral("%1 is restored to its copy of %2.").arg(target, time);
+    if (restored.keptAs) result.report << QStringLiteral("The bytes it held are kept as %1.").arg(Native(*restored.keptAs));
     return result;
 }

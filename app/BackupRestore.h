@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "menutext/LanguageProfile.h"
+
 class QWidget;
 
 // A file a backup has been written back over.
@@ -17,11 +19,24 @@ struct TRestoredFile {
     QStringList report;  // what was restored, and where the bytes it held are kept
 };
 
-// Lists the backups in folder of each chosen file (a path as the window shows
-// it; empty ones are passed over) and asks which one to restore, then whether
-// to. A box says so when no file is chosen or none has a backup. Nothing is
-// written unless the user picks a backup and answers Yes; then
+// The files chosen in the window, as it shows their paths (empty when none),
+// and the edition the menu file is loaded as, when it is.
+struct TChosenFiles {
+    QString menu, opening;
+    std::optional<menutext::Language> menuEdition;
+};
+
+// Lists the backups in folder that can go back to a chosen file or to their
+// own: first the copies that came from a chosen file's own path, the most
+// recently kept first, the newest preselected; then the copies of VAG files
+// (ColdBoot.vag, a padded VAG file), each going back to the path its record
+// names; last, apart and marked, copies of a chosen file's name from another
+// folder or of unknown origin. Asks which one to restore, then whether to:
+// a copy from elsewhere, or a menu-file copy of another edition than the one
+// the file is loaded as, is named so in the question, whose default is then
+// No. A box says so when no file is chosen or none has a backup. Nothing is
+// written unless the user picks a copy and answers Yes; then
 // backups::RestoreFromBackup writes it over its file, after keeping the
-// file's own bytes. Its errors are thrown, with nothing changed.
-std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const QStringList& chosenFiles,
+// file's own bytes, and reads it back. Its errors are thrown.
+std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFiles& chosen,
                                                  const std::filesystem::path& folder);

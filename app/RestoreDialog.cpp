@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std::vector<Row>& rows)
+TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std::vector<Row>& rows, int preselected)
     : QDialog(parent) {
     setObjectName(QStringLiteral("RestoreDialog"));
     setWindowTitle(tr("Restore from Backup"));
@@ -19,19 +19,20 @@ TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std:
     lvBackups = new QTreeWidget;
     lvBackups->setObjectName(QStringLiteral("lvBackups"));
     lvBackups->setAccessibleName(tr("Backups"));
-    lvBackups->setHeaderLabels({tr("Date and time"), tr("Size"), tr("File"), tr("What it holds")});
+    lvBackups->setHeaderLabels({tr("Date and time"), tr("Size"), tr("File"), tr("Came from"), tr("What it holds")});
     lvBackups->setRootIsDecorated(false);
     lvBackups->setUniformRowHeights(true);
     lvBackups->setAllColumnsShowFocus(true);
     lvBackups->setSelectionMode(QAbstractItemView::SingleSelection);
     lvBackups->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (const Row& row : rows) {
-        auto* item = new QTreeWidgetItem(lvBackups, {row.time, row.size, row.file, row.holds});
+        auto* item = new QTreeWidgetItem(lvBackups, {row.time, row.size, row.file, row.from, row.holds});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(2, row.filePath);
-        item->setToolTip(3, row.holds);
+        item->setToolTip(3, row.from);
+        item->setToolTip(4, row.holds);
     }
-    for (int column = 0; column < 3; ++column) lvBackups->resizeColumnToContents(column);
+    for (int column = 0; column < 4; ++column) lvBackups->resizeColumnToContents(column);
     introLabel->setBuddy(lvBackups);
 
     auto* buttons = new QDialogButtonBox;
@@ -52,10 +53,13 @@ TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std:
     layout->addWidget(introLabel);
     layout->addWidget(lvBackups, 1);
     layout->addWidget(buttons);
-    if (lvBackups->topLevelItemCount() > 0) lvBackups->setCurrentItem(lvBackups->topLevelItem(0));
+    if (QTreeWidgetItem* item = lvBackups->topLevelItem(preselected))
+        lvBackups->setCurrentItem(item);
+    else if (QTreeWidgetItem* first = lvBackups->topLevelItem(0))
+        lvBackups->setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
     UpdateRestoreButton();
     lvBackups->setFocus();
-    resize(720, 320);
+    resize(860, 340);
 }
 
 int TRestoreDialog::Execute() { return exec() == QDialog::Accepted ? SelectedRow() : -1; }

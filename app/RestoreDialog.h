@@ -1,5 +1,6 @@
-// The list of backups to pick one from: each with its date and time, its
-// size, the file it would be written over and what it holds, newest first.
+// The list of backups to pick one from: each with the time its file last
+// held it, its size, the file it would be written over, where it came from
+// and what it holds.
 // Made when "Restore from Backup..." needs it, never at start-up.
 #pragma once
 
@@ -16,15 +17,17 @@ class TRestoreDialog : public QDialog {
 
 public:
     struct Row {
-        QString time;      // "2026-12-13 14:05:09", with " (2)" for a second copy of that second
+        QString time;      // "2026-12-13 14:05:09", with " (2)" for a second copy of one second
         QString size;      // "254344 bytes"
         QString file;      // the name of the file it would be written over
         QString filePath;  // and its path, as a tooltip
+        QString from;      // "this file", a folder, "other folder: ...", "origin unknown"
         QString holds;     // what it holds, in words
     };
 
-    // intro: a line above the list. The newest row (the first) is selected.
-    TRestoreDialog(QWidget* parent, const QString& intro, const std::vector<Row>& rows);
+    // intro: a line above the list. The row preselected is selected and
+    // current; with -1 none is selected, and the first row is current.
+    TRestoreDialog(QWidget* parent, const QString& intro, const std::vector<Row>& rows, int preselected);
 
     // Runs the dialog; the row picked (counted from 0), or -1 when cancelled.
     int Execute();

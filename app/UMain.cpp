@@ -365,11 +365,13 @@ void TForm1::InsertAudioFrom(const QString& soundPath) {
 // The file the backup went back over shows what it holds now.
 void TForm1::RestoreFromBackupClick() {
     const QString menu = ChosenPath(ETM), opening = ChosenPath(eOpening);
-    const std::optional<TRestoredFile> restored = RestoreChosenBackup(this, {menu, opening}, BackupsFolder());
-    if (restored && restored->path == opening) {
+    TChosenFiles chosen{menu, opening, std::nullopt};
+    if (loadedMenu_ && loadedMenu_->path == menu) chosen.menuEdition = loadedMenu_->profile->language;
+    const std::optional<TRestoredFile> restored = RestoreChosenBackup(this, chosen, BackupsFolder());
+    if (restored && restored->path != menu) {
         for (const QString& line : restored->report) AppendLog(line);
 #if QUIRNEL_SOUND
-        gbSound->ShowSoundOf(ToPath(opening));
+        if (restored->path == opening) gbSound->ShowSoundOf(ToPath(opening));
 #endif
     } else if (restored) {
         ShowMessage(this, restored->report.join(u'\n'));

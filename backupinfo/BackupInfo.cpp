@@ -24,11 +24,24 @@ bool Named(const std::filesystem::path& fileName, const char* name) {
     return Lower(fileName.filename()) == std::filesystem::path(name).native();
 }
 
+std::vector<menutext::Language> EditionsFitting(const std::vector<unsigned char>& bytes) {
+    std::vector<menutext::Language> editions;
+    for (menutext::Language language : {menutext::Language::English, menutext::Language::German})
+        if (menutext::EditionFits(bytes, menutext::ProfileFor(language))) editions.push_back(language);
+    return editions;
+}
+
+std::vector<unsigned char> ReadCopy(const std::filesystem::path& backupFile) {
+    fileio::File file = fileio::File::Open(backupFile, fileio::OpenMode::Read);
+    std::vector<unsigned char> bytes = backups::ReadForBackup(file);
+    file.Close();
+    return bytes;
+}
+
 std::string DescribeMenu(const std::vector<unsigned char>& bytes) {
     std::vector<std::string> editions;
-    for (menutext::Language language : {menutext::Language::English, menutext::Language::German})
-        if (menutext::EditionFits(bytes, menutext::ProfileFor(language)))
-            editions.push_back(language == menutext::Language::English ? "English" : "German");
+    for (menutext::Language language : EditionsFitting(bytes))
+        editions.push_back(language == menutext::Language::English ? "English" : "German");
     if (editions.empty()) return "a menu file of neither edition: no edition's texts fill their places";
     if (editions.size() == 2) return "a menu file whose texts fill the places of both editions";
     return "a menu file of the " + editions[0] + " edition";
@@ -58,6 +71,10 @@ std::string DescribeBackup(const std::filesystem::path& backupFile, const std::f
     const std::vector<unsigned char> bytes = backups::ReadForBackup(file);
     file.Close();
     return menu ? DescribeMenu(bytes) : opening ? DescribeOpening(bytes) : DescribeVag(bytes);
+}
+
+std::vector<menutext::Language> MenuEditionsOf(const std::filesystem::path& backupFile) {
+    return EditionsFitting(ReadCopy(backupFile));
 }
 
 }  // namespace backupinfo

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "menutext/LanguageProfile.h"
 
 namespace backupinfo {
 
@@ -16,5 +19,10 @@ namespace backupinfo {
 // sound, or why not. Empty for a file of another name. Reads the copy whole;
 // failures throw fileio::FileError.
 std::string DescribeBackup(const std::filesystem::path& backupFile, const std::filesystem::path& fileName);
+
+// The editions whose places the strings of the menu-file copy backupFile
+// fill: none, one, or both. Reads the copy whole; failures throw
+// fileio::FileError.
+std::vector<menutext::Language> MenuEditionsOf(const std::filesystem::path& backupFile);
 
 }  // namespace backupinfo

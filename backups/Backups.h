@@ -1,10 +1,19 @@
 // The files as they were before the program changed them. Each action copies
-// a file's bytes into a backups folder before its first write to the file,
-// unless a copy of exactly those bytes, under the same file name, is there
-// already: the folder grows only with contents it does not hold yet. A copy
-// is named after the file and the local time it was made:
+// a file's bytes into a backups folder before its first write to the file. A
+// copy is named after the file and the local time it was first made:
 //   "topmenu_plugin.rco 2026-12-13 14-05-09.rco"
-// and, when that name is taken by other bytes, "... 14-05-09 (2).rco".
+// and, when that name is taken, "... 14-05-09 (2).rco". Beside each copy
+// lies its record, "<copy's name>.record": the full path of the file the
+// bytes came from, their size and SHA-256, and every time they were kept.
+// One copy is kept per origin path and content: when the same file holds
+// the same bytes again, its record gains the new time, and no copy is made.
+//
+// A new copy and its record are each written under a temporary ".partial"
+// name and flushed; then the record takes its name, then the copy. A stop at
+// any instant leaves a copy with its whole record, or a record without its
+// copy (passed over, and removed a day later), or nothing: never a copy
+// whose record says other bytes. Copies made before records were kept have
+// none, and are listed as of unknown origin.
 #pragma once
 
 #include <chrono>
@@ -13,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "fileio/File.h"
@@ -42,24 +52,46 @@ struct BackupTime {
     friend auto operator<=>(const BackupTime&, const BackupTime&) = default;
 };
 BackupTime LocalTime(std::chrono::system_clock::time_point when);
+std::chrono::system_clock::time_point FromLocalTime(const BackupTime& time);
 
 // The name of the number-th copy (1 for the first) of a file of this name
 // made at time: "<name> 2026-12-13 14-05-09 (2).<ext>", without " (1)".
 std::filesystem::path BackupName(const std::filesystem::path& fileName, const BackupTime& time, int number = 1);
 
-// Where a copy of some bytes is: madeNow tells a copy made by this call from
-// one that was there.
+// The record beside a copy: "<copy>.record".
+std::filesystem::path RecordPath(const std::filesystem::path& copy);
+
+// What a copy's record says.
+struct BackupRecord {
+    std::filesystem::path origin;  // the full path of the file the bytes came from
+    std::uint64_t size = 0;
+    std::string sha256;            // 64 lower-case hexadecimal digits
+    std::chrono::system_clock::time_point firstKept, lastKept;
+};
+
+// The full path that a record gives for a file: absolute, without "." and
+// "..", so that two spellings of one path compare alike.
+std::filesystem::path OriginPath(const std::filesystem::path& file);
+bool SameOrigin(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Where some bytes are kept: madeNow tells a copy made by this call from one
+// that was there (whose record gained a time). notes: what was passed over
+// on the way, in words (a record that could not be read).
 struct KeptCopy {
     std::filesystem::path path;
     bool madeNow = false;
+    std::vector<std::string> notes;
 };
 
 // Keeps bytes, the current content of the file original, in folder (created
-// with its parents when missing): returns the copy already there, or writes
-// a new one through the file layer, flushes it, gives it its name in one
-// rename, and flushes the folder, all before it returns. Throws a
-// BackupError when it cannot; no part-written copy is left under a backup's
-// name. An empty folder path is a mistake of the caller (invalid_argument).
+// with its parents when missing): finds a copy of the same origin and
+// content by the records alone, and adds the time to its record; or writes
+// a new copy and its record, all flushed, the folder too, before it
+// returns. Also removes what an earlier stop left in the folder (".partial"
+// files and records without their copy, a day old and held by no program).
+// Throws a BackupError when it cannot; no part-written copy or record is left
+// under a backup's name. An empty folder path is a mistake of the caller
+// (invalid_argument).
 KeptCopy Keep(const std::filesystem::path& folder, const std::filesystem::path& original,
               std::span<const unsigned char> bytes,
               std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
@@ -67,37 +99,74 @@ KeptCopy Keep(const std::filesystem::path& folder, const std::filesystem::path& 
 // One copy in a backups folder.
 struct BackupEntry {
     std::filesystem::path path;
-    BackupTime time;  // from its name
-    int number = 1;   // 2 for " (2)"
+    std::filesystem::path fileName;  // the name of the file it is a copy of
+    BackupTime time;                 // from its name
+    int number = 1;                  // 2 for " (2)"
     std::uint64_t size = 0;
+    std::optional<BackupRecord> record;  // none: its origin is unknown
+    std::string recordProblem;           // why a record that is there could not be read
+    // When the file last held these bytes, as far as is known: the record's
+    // last time, else the time in the copy's name.
+    std::chrono::system_clock::time_point LastKept() const;
 };
 
-// The copies of files named fileName (a name, not a path) in folder, newest
-// first; none when the folder does not exist. Other files are left out.
+// The copies of files named fileName (a name, not a path) in folder, or of
+// every name (ListAllBackups), each with its record as far as it can be
+// read; the most recently kept first. None when the folder does not exist.
 std::vector<BackupEntry> ListBackups(const std::filesystem::path& folder, const std::filesystem::path& fileName);
+std::vector<BackupEntry> ListAllBackups(const std::filesystem::path& folder);
 
-// The copy's entry when name is the name of a backup of a file named fileName.
+// The copy's entry when name is the name of a backup of a file named
+// fileName; the second form takes a backup of a file of any name.
 std::optional<BackupEntry> ParseBackupName(const std::filesystem::path& name, const std::filesystem::path& fileName);
+std::optional<BackupEntry> ParseBackupName(const std::filesystem::path& name);
 
-// Thrown before anything is written when a restore is asked for with a file
-// that is no backup of the target.
+// Why file must not be changed by an action: it lies in the backups folder
+// (the same folder, however its path is spelled). The text names the
+// original where the copy's record does: "Nothing was written: "..." is a
+// copy kept in the backups folder "...", which is never changed. Its
+// original is "..."." Empty when the file is no such copy.
+std::optional<std::string> WhyNotToChange(const std::filesystem::path& file,
+                                          const std::filesystem::path& backupsFolder);
+
+// Thrown, with WhyNotToChange's text, before anything is read for writing,
+// when an action is asked to change a file in the backups folder.
+class NotToChangeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown before anything is written when a restore cannot be made: a file
+// that is no backup of the target, a copy whose bytes are not those its
+// record says, a target that is itself a copy.
 class RestoreRefused : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown when a restore fails once it has begun to write, or when the file
+// read back is not the copy: the file may hold part of the copy. Its text
+// names the copy of what the file held before the restore.
+class PartlyRestoredError : public fileio::FileError {
+public:
+    PartlyRestoredError(const fileio::FileError& error, const std::string& text)
+        : fileio::FileError(error.kind(), error.path(), text, error.refusal(), error.reason()) {}
+};
+
 struct Restored {
-    bool changed = false;                       // false: the file held the backup's bytes already
+    bool changed = false;                         // false: the file held the backup's bytes already
     std::optional<std::filesystem::path> keptAs;  // where the bytes it held are kept
 };
 
 // Writes a backup back over its file: opens target once, for reading and
 // writing, held for exclusive use; reads it and backupFile whole; keeps the
 // target's bytes in backupsFolder first (as Keep does); then writes the
-// backup's bytes over it, cuts it to their size, flushes and closes it. A
-// backupFile that is no backup of a file of target's name is refused
-// (RestoreRefused); a target that cannot be opened fails as any action does
-// (fileio::FileError). Either way nothing is changed.
+// backup's bytes over it, cuts it to their size, flushes it, reads it back
+// and compares, and closes it. Refused (RestoreRefused) with nothing changed:
+// a backupFile that is no backup of a file of target's name, one whose bytes
+// differ from its record's, a target in the backups folder. A target that
+// cannot be opened fails as any action does (fileio::FileError). From the
+// first write on, a failure is a PartlyRestoredError.
 Restored RestoreFromBackup(const std::filesystem::path& target, const std::filesystem::path& backupFile,
                            const std::filesystem::path& backupsFolder);
 

@@ -35,6 +35,7 @@ int Truncate(Handle handle, std::uint64_t size);
 int Flush(Handle handle);
 int FlushFolder(const std::filesystem::path& folder);
 int RenameNew(const std::filesystem::path& from, const std::filesystem::path& to);
+bool MakeReadOnly(const std::filesystem::path& path);
 int Size(Handle handle, std::uint64_t& size);
 int Close(Handle handle);
 bool IsRegularFile(const std::filesystem::path& path);
@@ -327,6 +328,19 @@ void RenameNew(const std::filesystem::path& from, const std::filesystem::path& t
                         "Cannot rename " + Quoted(from) + " to " + Quoted(to) + ": " + Reason(error),
                         RefusalOf(error), Reason(error));
 }
+
+bool IsSameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    FileId first, second;
+    return os::Identify(a.empty() ? "." : a, first) == 0 && os::Identify(b.empty() ? "." : b, second) == 0 &&
+           first == second;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path parent = file.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+bool MakeReadOnly(const std::filesystem::path& path) { return os::MakeReadOnly(path); }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 

@@ -127,9 +127,29 @@ std::string DisplayPath(const std::filesystem::path& path);
 
 // Makes the names in a folder last a power cut: a file created or renamed in
 // it is found there afterwards. Linux needs this besides the file's own
-// Flush; on Windows the file system keeps names itself, and this does nothing
-// but ask the test seam. An empty path is the working folder.
+// Flush. On Windows the names are carried by other calls: the memory-stick
+// file systems (FAT32, exFAT) keep a file's name and size in its folder
+// entry, which the file's own Flush (FlushFileBuffers) writes out with its
+// data, and RenameNew returns only once the rename is on the disk
+// (MOVEFILE_WRITE_THROUGH). The folder itself is flushed as well where
+// Windows lets a program open a folder for writing (NTFS does, as
+// administrator); where it does not, that is no failure. An empty path is
+// the working folder.
 void FlushFolder(const std::filesystem::path& folder);
+
+// True when both paths name the same existing folder, however spelled
+// (another case, a link, "..", a relative path); false when either is none.
+bool IsSameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The folder a file's path names it in: its parent, or the working folder
+// for a bare name.
+std::filesystem::path FolderOf(const std::filesystem::path& file);
+
+// Takes the right to write away from a file (its write bits, its read-only
+// attribute on Windows), as far as the system lets this program; false
+// when it could not. Not asked of the test seam: a file left writable is
+// no fault of the action's.
+bool MakeReadOnly(const std::filesystem::path& path);
 
 // Renames from to to, in one step: to never names a part-written file. Never
 // replaces a file named to: then fails with Refusal::NameTaken.

@@ -1,5 +1,7 @@
 #include "menutext/MenuFile.h"
 
+#include <optional>
+
 #include "backups/Backups.h"
 #include "fileio/File.h"
 #include "menutext/MenuString.h"
@@ -128,6 +130,8 @@ MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProf
     if (expected.language != profile.language)
         throw std::invalid_argument("strings loaded under one edition, patched under the other");
     CheckFit(profile, texts, limits);
+    if (const auto why = backups::WhyNotToChange(path, backupsFolder))
+        throw backups::NotToChangeError("Nothing was written: " + *why);
     // One open for the whole patch: what is checked is what is written over.
     fileio::File file = fileio::File::Open(path, fileio::OpenMode::ReadWrite);
     const std::vector<unsigned char> before = backups::ReadForBackup(file);
@@ -141,7 +145,8 @@ MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProf
         if (after.size() < offset + fields[n].size()) after.resize(offset + fields[n].size(), 0);
         std::copy(fields[n].begin(), fields[n].end(), after.begin() + static_cast<std::ptrdiff_t>(offset));
     }
-    if (after != before) backups::Keep(backupsFolder, path, before);
+    std::optional<std::filesystem::path> keptAs;
+    if (after != before) keptAs = backups::Keep(backupsFolder, path, before).path;
     try {
         for (int n = 0; n < SlotCount; ++n) {
             file.Seek(profile.places[n].offset);
@@ -150,7 +155,7 @@ MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProf
         file.Flush();
         file.Close();
     } catch (const fileio::FileError& error) {
-        throw PartlyPatchedError(error);
+        throw PartlyPatchedError(error, keptAs);
     }
     return SnapshotOf(after, profile);
 }

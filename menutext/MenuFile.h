@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -77,9 +78,16 @@ public:
 // Thrown when a patch fails once it has begun to write: the file may hold
 // some of the new fields and not others, and no longer the strings it was
 // loaded with. Its kind, path and text are those of the file error beneath.
+// Its text adds where the file's bytes from before the patch are kept.
 class PartlyPatchedError : public fileio::FileError {
 public:
-    explicit PartlyPatchedError(const fileio::FileError& error) : fileio::FileError(error) {}
+    PartlyPatchedError(const fileio::FileError& error, const std::optional<std::filesystem::path>& keptAs)
+        : fileio::FileError(error.kind(), error.path(),
+                            std::string(error.what()) +
+                                (keptAs ? "\nWhat the file held before the patch is kept as \"" +
+                                              fileio::DisplayPath(*keptAs) + "\"."
+                                        : std::string()),
+                            error.refusal(), error.reason()) {}
 };
 
 // Writes all twenty slots, each padded with spaces to its limit. A text

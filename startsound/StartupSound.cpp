@@ -52,9 +52,34 @@ Bytes Inserted(Bytes opening, std::span<const unsigned char> image) {
 }
 
 // Keeps a copy of the opening file unless the image leaves it as it is.
-void KeepOpening(const std::filesystem::path& path, const Bytes& opening, std::span<const unsigned char> image,
-                 const std::filesystem::path& backupsFolder) {
-    if (Inserted(opening, image) != opening) backups::Keep(backupsFolder, path, opening);
+std::optional<backups::KeptCopy> KeepOpening(const std::filesystem::path& path, const Bytes& opening,
+                                             std::span<const unsigned char> image,
+                                             const std::filesystem::path& backupsFolder) {
+    if (Inserted(opening, image) == opening) return std::nullopt;
+    return backups::Keep(backupsFolder, path, opening);
+}
+
+void LogNotes(const std::optional<backups::KeptCopy>& kept, const Log& log) {
+    if (kept)
+        for (const std::string& note : kept->notes) log(note);
+}
+
+// Refuses, before anything is read for writing, a file in the backups folder.
+void RefuseBackup(const std::filesystem::path& file, const std::filesystem::path& backupsFolder, const char* nothing) {
+    if (const auto why = backups::WhyNotToChange(file, backupsFolder)) throw RefusedError(nothing + (": " + *why));
+}
+
+// A failure once the insertion has begun to write, with where the files'
+// earlier bytes are kept.
+[[noreturn]] void ThrowPartlyInserted(const fileio::FileError& error, const std::filesystem::path& opening,
+                                      const std::optional<backups::KeptCopy>& openingKept,
+                                      const std::filesystem::path* vag = nullptr,
+                                      const std::optional<std::filesystem::path>& vagKept = std::nullopt) {
+    std::string text = std::string(error.what()) + "\nThe insertion stopped part way: " + Quoted(opening) +
+                       " may hold part of the new sound.";
+    if (openingKept) text += " What it held before is kept as " + Quoted(openingKept->path) + ".";
+    if (vag && vagKept) text += " The VAG file " + Quoted(*vag) + " as it was before is kept as " + Quoted(*vagKept) + ".";
+    throw PartlyInsertedError(error, text);
 }
 
 // From "Inserting into opening_plugin.rco..." to the flush and close of the
@@ -74,6 +99,20 @@ std::string WriteSoundImage(File& opening, std::span<const unsigned char> image,
     opening.Close();
     return asExpected ? "All done!"
                       : "The Filesize differes from the original File - something went wrong...Hey its not my fault.";
+}
+
+// Removes a temporary ColdBoot.vag that an earlier stop left behind, unless
+// a running extraction holds it.
+void RemoveLeftover(const std::filesystem::path& temporary) {
+    if (!fileio::FileExists(temporary)) return;
+    try {
+        File held = File::Open(temporary, OpenMode::ReadWrite);
+        held.Close();
+    } catch (const fileio::FileError&) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
 }
 
 }  // namespace
@@ -120,6 +159,7 @@ ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Lo
 
 ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log, const Confirm& confirm,
                                   const std::filesystem::path& backupsFolder) {
+    RefuseBackup(opening, backupsFolder, "Nothing was extracted");
     log("Opening File: " + DisplayPath(opening));
     File input = File::Open(opening, OpenMode::Read);
     input.Seek(SoundStart);
@@ -160,28 +200,49 @@ ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Lo
         }
         if (!check.AsExpected() && !confirm(check)) return {ExtractOutcome::Declined, {}};
     }
-    // An earlier ColdBoot.vag is read, kept and replaced under one hold.
-    File file = File::OpenOrCreate(output);
-    const Bytes earlier = backups::ReadForBackup(file);
-    std::optional<std::filesystem::path> keptAs;
-    if (earlier != sound) {
-        if (!earlier.empty()) keptAs = backups::Keep(backupsFolder, output, earlier).path;
-        file.Seek(0);
-        file.Write(sound.data(), sound.size());
-        if (earlier.size() > sound.size()) file.Truncate(sound.size());
+    const std::filesystem::path temporary = std::filesystem::path(output) += ".partial";
+    RemoveLeftover(temporary);
+    std::optional<backups::KeptCopy> kept;
+    if (fileio::FileExists(output)) {
+        // An earlier ColdBoot.vag is read, kept and replaced under one hold.
+        File file = File::Open(output, OpenMode::ReadWrite);
+        const Bytes earlier = backups::ReadForBackup(file);
+        if (earlier != sound) {
+            if (!earlier.empty()) kept = backups::Keep(backupsFolder, output, earlier);
+            file.Seek(0);
+            file.Write(sound.data(), sound.size());
+            if (earlier.size() > sound.size()) file.Truncate(sound.size());
+        }
+        file.Flush();
+        file.Close();
+    } else {
+        // A new ColdBoot.vag appears whole or not at all: written and flushed
+        // under a temporary name, then renamed, never over another file.
+        try {
+            File file = File::Create(temporary);
+            file.Write(sound.data(), sound.size());
+            file.Flush();
+            file.Close();
+            fileio::RenameNew(temporary, output);
+        } catch (const fileio::FileError&) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw;
+        }
     }
-    file.Flush();
-    file.Close();
     // ColdBoot.vag may be a new name in the folder.
     fileio::FlushFolder(directory);
     input.Close();
+    LogNotes(kept, log);
     log("ColdBoot.vag has been extracted to " + DisplayPath(directory));
-    if (keptAs) log("The earlier ColdBoot.vag is kept as " + DisplayPath(*keptAs));
+    if (kept) log("The earlier ColdBoot.vag is kept as " + DisplayPath(kept->path));
     return {ExtractOutcome::Extracted, {}};
 }
 
 InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std::filesystem::path& vag,
                                  const Log& log, const Confirm& confirm, const std::filesystem::path& backupsFolder) {
+    RefuseBackup(opening, backupsFolder, "Nothing was inserted");
+    RefuseBackup(vag, backupsFolder, "Nothing was inserted");
     log("Opening File: " + DisplayPath(opening));
     log("Checking Filesize of " + DisplayPath(vag));
     File sound = File::Open(vag, OpenMode::ReadWrite);
@@ -208,20 +269,30 @@ InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std
     if (!MayInsertInto(before, confirm)) return InsertOutcome::Declined;
     // Both copies are kept before either file changes.
     const std::uint64_t added = SoundLength - size;
-    if (added > 0) backups::Keep(backupsFolder, vag, std::span(image.data(), static_cast<std::size_t>(size)));
-    KeepOpening(opening, before, image, backupsFolder);
+    std::optional<backups::KeptCopy> vagKept;
+    if (added > 0) vagKept = backups::Keep(backupsFolder, vag, std::span(image.data(), static_cast<std::size_t>(size)));
+    const std::optional<backups::KeptCopy> openingKept = KeepOpening(opening, before, image, backupsFolder);
+    LogNotes(vagKept, log);
+    LogNotes(openingKept, log);
 
     log(DisplayPath(vag) + " is <= the original\r\nPadding begins...");
-    if (added > 0) {
-        sound.Seek(size);
-        sound.Write(image.data() + size, static_cast<std::size_t>(added));
-        sound.Flush();
-    }
-    log("Padding done! Added " + std::to_string(added) + " Byte");
+    try {
+        if (added > 0) {
+            sound.Seek(size);
+            sound.Write(image.data() + size, static_cast<std::size_t>(added));
+            sound.Flush();
+        }
+        log("Padding done! Added " + std::to_string(added) + " Byte");
+        // The user's own VAG file has been filled up in place: where it is as it was.
+        if (vagKept) log("The VAG file as it was before the padding is kept as " + DisplayPath(vagKept->path));
 
-    const std::string last = WriteSoundImage(target, image, log);
-    sound.Close();
-    log(last);
+        const std::string last = WriteSoundImage(target, image, log);
+        sound.Close();
+        log(last);
+    } catch (const fileio::FileError& error) {
+        ThrowPartlyInserted(error, opening, openingKept, &vag,
+                            vagKept ? std::optional(vagKept->path) : std::nullopt);
+    }
     return InsertOutcome::Inserted;
 }
 
@@ -230,11 +301,19 @@ InsertOutcome InsertSoundImage(const std::filesystem::path& opening, std::span<c
     if (image.size() != SoundLength)
         throw std::invalid_argument("a sound image of " + std::to_string(image.size()) + " bytes, not " +
                                     std::to_string(SoundLength));
+    RefuseBackup(opening, backupsFolder, "Nothing was inserted");
     File target = File::Open(opening, OpenMode::ReadWrite);
     const Bytes before = backups::ReadForBackup(target);
     if (!MayInsertInto(before, confirm)) return InsertOutcome::Declined;
-    KeepOpening(opening, before, image, backupsFolder);
-    log(WriteSoundImage(target, image, log));
+    const std::optional<backups::KeptCopy> kept = KeepOpening(opening, before, image, backupsFolder);
+    LogNotes(kept, log);
+    std::string last;
+    try {
+        last = WriteSoundImage(target, image, log);
+    } catch (const fileio::FileError& error) {
+        ThrowPartlyInserted(error, opening, kept);
+    }
+    log(last);
     return InsertOutcome::Inserted;
 }
 

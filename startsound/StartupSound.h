@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "fileio/File.h"
+
 namespace startsound {
 
 inline constexpr std::uint32_t SoundStart = 35000, SoundLength = 100880, SecondSoundStart = 135880,
@@ -53,6 +55,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown when an insertion fails once it has begun to write: the opening
+// file may hold part of the new sound, the VAG file may be filled up in
+// part. Its text names where each file's earlier bytes are kept.
+class PartlyInsertedError : public fileio::FileError {
+public:
+    PartlyInsertedError(const fileio::FileError& error, const std::string& text)
+        : fileio::FileError(error.kind(), error.path(), text, error.refusal(), error.reason()) {}
+};
+
 // Extracted: ColdBoot.vag holds the sound. ReadFailed: the input ended or a
 // read failed before the whole sound was read. Declined: confirm said no.
 // After ReadFailed and Declined no ColdBoot.vag was created, and one that was
@@ -73,9 +84,14 @@ struct ExtractResult {
 // writes nothing (backups::BackupError). Each file written is flushed to the
 // disk and closed before the action logs its last line.
 
+// Every action refuses (RefusedError), before anything is read for writing,
+// a file in the backups folder: see backups::WhyNotToChange.
+
 // Copies the first copy of the sound to ColdBoot.vag beside opening, once the
-// whole sound has been read. An earlier ColdBoot.vag is read and replaced
-// under one hold; when it held other bytes, they are kept first, and one more
+// whole sound has been read. A new ColdBoot.vag is written under a temporary
+// name beside it ("ColdBoot.vag.partial"), flushed and renamed into place, so
+// that it appears whole or not at all; a temporary an earlier stop left there
+// is removed. An earlier ColdBoot.vag is read and replaced under one hold; when it held other bytes, they are kept first, and one more
 // line after the usual three says where: "The earlier ColdBoot.vag is kept as
 // <path>". Refuses (RefusedError) an opening file that is that ColdBoot.vag
 // itself. Every other failure throws a fileio::FileError.
@@ -96,10 +112,12 @@ enum class InsertOutcome { Inserted, TooBig, Declined };
 // opening file and checks it, asking confirm when it is not as expected; then
 // keeps a copy of each file that will change; only then fills the VAG file up
 // with zero bytes to SoundLength, in place, and writes it over both copies
-// with InsertSoundImage's steps. A VAG file that is none, or is the opening
-// file itself, is refused (RefusedError) with both files as they were; so is
-// every file that cannot be opened (fileio::FileError). Failures while
-// writing throw; what was written stays.
+// with InsertSoundImage's steps. When the VAG file is filled up, one line
+// after "Padding done! Added N Byte" says where its copy is kept. A VAG file
+// that is none, or is the opening file itself, is refused (RefusedError) with
+// both files as they were; so is every file that cannot be opened
+// (fileio::FileError). A failure while writing is a PartlyInsertedError;
+// what was written stays.
 InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std::filesystem::path& vag,
                                  const Log& log, const Confirm& confirm, const std::filesystem::path& backupsFolder);
 

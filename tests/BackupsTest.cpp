@@ -2,6 +2,7 @@
 
 #include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
+#include "backups/Sha256.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
 #include "support/TestSupport.h"
@@ -78,9 +79,10 @@ struct KeepTest : ::testing::Test {
     void TearDown() override { EXPECT_EQ(fileio::OpenFileCount(), 0); }
 };
 
-// The folder grows only with contents it does not hold yet; a name taken in
-// the same second by other bytes makes the next copy " (2)".
-TEST_F(KeepTest, EachContentIsKeptOnce) {
+// One copy per origin and content: the same bytes from the same file again
+// add a time to the copy's record; other bytes, or the same bytes from
+// another path, make a copy of their own (" (2)" when the second is taken).
+TEST_F(KeepTest, EachContentIsKeptOncePerOrigin) {
     const Bytes a = Pattern(3000, 1), b = Pattern(3000, 2), c = Pattern(10, 3);
     const KeptCopy first = Keep(folder, original, a, At(Time));
     EXPECT_TRUE(first.madeNow);
@@ -92,8 +94,9 @@ TEST_F(KeepTest, EachContentIsKeptOnce) {
         BackupTime time;
         const char* name;
         bool madeNow;
+        std::filesystem::path from = {};  // the original's, when empty
     };
-    const BackupTime later{2026, 12, 13, 14, 6, 0};
+    const BackupTime later{2026, 12, 13, 14, 6, 0}, latest{2026, 12, 13, 14, 7, 0};
     const Step steps[] = {
         {a, Time, "topmenu_plugin.rco 2026-12-13 14-05-09.rco", false},       // the same bytes again
         {a, later, "topmenu_plugin.rco 2026-12-13 14-05-09.rco", false},      // later: still the one copy
@@ -101,29 +104,130 @@ TEST_F(KeepTest, EachContentIsKeptOnce) {
         {c, Time, "topmenu_plugin.rco 2026-12-13 14-05-09 (3).rco", true},
         {b, later, "topmenu_plugin.rco 2026-12-13 14-05-09 (2).rco", false},
         {Bytes{}, later, "topmenu_plugin.rco 2026-12-13 14-06-00.rco", true}, // an empty file is a content too
+        {a, latest, "topmenu_plugin.rco 2026-12-13 14-07-00.rco", true, dir / "other" / "topmenu_plugin.rco"},
+        // Another spelling of the original's path is the same origin.
+        {c, latest, "topmenu_plugin.rco 2026-12-13 14-05-09 (3).rco", false, dir / "other" / ".." / "topmenu_plugin.rco"},
     };
     for (const Step& step : steps) {
-        const KeptCopy kept = Keep(folder, original, step.bytes, At(step.time));
+        const KeptCopy kept = Keep(folder, step.from.empty() ? original : step.from, step.bytes, At(step.time));
         EXPECT_EQ(kept.path.filename(), step.name);
         EXPECT_EQ(kept.madeNow, step.madeNow) << step.name;
         EXPECT_EQ(ReadAll(kept.path), step.bytes) << step.name;
     }
-    EXPECT_EQ(BackupNames(folder).size(), 4u);  // and no part-written copy
+    // Each copy with its record, and nothing part-written.
+    EXPECT_EQ(CopyNames(folder).size(), 5u);
+    EXPECT_EQ(BackupNames(folder).size(), 10u);
 
-    // Newest first, by time, then by number; another file's copies apart.
+    // The most recently kept first; another file's copies apart.
     Keep(folder, dir / "opening_plugin.rco", a, At(later));
     WriteAll(folder / "notes.txt", {});
     const std::vector<BackupEntry> listed = ListBackups(folder, "topmenu_plugin.rco");
     std::vector<std::string> names;
     for (const BackupEntry& entry : listed) names.push_back(entry.path.filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"topmenu_plugin.rco 2026-12-13 14-06-00.rco",
+    EXPECT_EQ(names, (std::vector<std::string>{"topmenu_plugin.rco 2026-12-13 14-07-00.rco",
                                                "topmenu_plugin.rco 2026-12-13 14-05-09 (3).rco",
+                                               "topmenu_plugin.rco 2026-12-13 14-06-00.rco",
                                                "topmenu_plugin.rco 2026-12-13 14-05-09 (2).rco",
                                                "topmenu_plugin.rco 2026-12-13 14-05-09.rco"}));
-    EXPECT_EQ(listed[1].size, 10u);
-    EXPECT_EQ(listed[1].number, 3);
-    EXPECT_EQ(listed[0].time, later);
+    // What the records say: where from, how much, the hash, first and last kept.
+    const BackupEntry& repeated = listed[1];
+    EXPECT_EQ(repeated.size, 10u);
+    EXPECT_EQ(repeated.number, 3);
+    ASSERT_TRUE(repeated.record);
+    EXPECT_EQ(repeated.record->origin, OriginPath(original));
+    EXPECT_TRUE(repeated.record->origin.is_absolute());
+    EXPECT_EQ(repeated.record->size, 10u);
+    EXPECT_EQ(repeated.record->firstKept, At(Time));
+    EXPECT_EQ(repeated.record->lastKept, At(latest));
+    EXPECT_EQ(repeated.LastKept(), At(latest));
+    EXPECT_EQ(listed[0].record->origin, OriginPath(dir / "other" / "topmenu_plugin.rco"));
+    // Computed apart from the program, for Pattern(3000, 1).
+    EXPECT_EQ(listed[4].record->sha256, "f0e08a08e542470c61ae2b92696a77bc6cfaba23eb1b16a7333a27f54d7fcb5f");
     EXPECT_TRUE(ListBackups(dir / "none", "topmenu_plugin.rco").empty());
+}
+
+// A copy made before records were kept has none: listed, of unknown origin,
+// by the time in its name, and never taken for a copy of the file's bytes.
+TEST_F(KeepTest, CopiesWithoutARecordAreListedAsOfUnknownOrigin) {
+    std::filesystem::create_directories(folder);
+    const Bytes bytes = Pattern(100, 7);
+    WriteAll(folder / BackupName("topmenu_plugin.rco", Time), bytes);
+    // A damaged record is no record: passed over, and said so.
+    WriteAll(folder / BackupName("topmenu_plugin.rco", Time, 2), bytes);
+    WriteAll(RecordPath(folder / BackupName("topmenu_plugin.rco", Time, 2)), {'x', '\n'});
+    const std::vector<BackupEntry> listed = ListBackups(folder, "topmenu_plugin.rco");
+    ASSERT_EQ(listed.size(), 2u);
+    for (const BackupEntry& entry : listed) {
+        EXPECT_FALSE(entry.record);
+        EXPECT_EQ(entry.LastKept(), At(Time));
+    }
+    EXPECT_EQ(listed[0].recordProblem, "its record is damaged");
+    const KeptCopy kept = Keep(folder, original, bytes, At(Time));
+    EXPECT_TRUE(kept.madeNow);
+    EXPECT_EQ(kept.path.filename(), "topmenu_plugin.rco 2026-12-13 14-05-09 (3).rco");
+    ASSERT_EQ(kept.notes.size(), 1u);
+    EXPECT_EQ(kept.notes[0], "The backup \"" + fileio::DisplayPath(listed[0].path) +
+                                 "\" is passed over: its record is damaged.");
+}
+
+// A record is written whole before its copy gets its name; a time added
+// later that a stop cut short is passed over, and the next time still counts.
+TEST_F(KeepTest, ARecordCutShortKeepsItsCopyAndItsTimes) {
+    const Bytes bytes = Pattern(100, 8);
+    const KeptCopy kept = Keep(folder, original, bytes, At(Time));
+    const auto record = RecordPath(kept.path);
+    Bytes text = ReadAll(record);
+    const std::string cut = "kept 0000017";  // a stop part way through an added time
+    text.insert(text.end(), cut.begin(), cut.end());
+    WriteAll(record, text);
+    EXPECT_EQ(ListBackups(folder, "topmenu_plugin.rco").at(0).record->lastKept, At(Time));
+    const BackupTime later{2026, 12, 13, 15, 0, 0};
+    EXPECT_FALSE(Keep(folder, original, bytes, At(later)).madeNow);
+    const BackupEntry entry = ListBackups(folder, "topmenu_plugin.rco").at(0);
+    ASSERT_TRUE(entry.record);
+    EXPECT_EQ(entry.record->firstKept, At(Time));
+    EXPECT_EQ(entry.record->lastKept, At(later));
+}
+
+// What an earlier stop left is removed when the folder is next written:
+// files a day old that no program holds.
+TEST_F(KeepTest, LeftoversADayOldAreRemoved) {
+    std::filesystem::create_directories(folder);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    const auto oldPartial = folder / "topmenu_plugin.rco.0123456789abcdef.partial";
+    const auto newPartial = folder / "topmenu_plugin.rco.fedcba9876543210.partial";
+    const auto heldPartial = folder / "opening_plugin.rco.00000000aaaaaaaa.partial";
+    const auto orphanRecord = RecordPath(folder / BackupName("topmenu_plugin.rco", Time));
+    for (const auto& file : {oldPartial, newPartial, heldPartial, orphanRecord}) WriteAll(file, {1, 2, 3});
+    for (const auto& file : {oldPartial, heldPartial, orphanRecord}) std::filesystem::last_write_time(file, old);
+    fileio::File held = fileio::File::Open(heldPartial, fileio::OpenMode::Read);
+    Keep(folder, original, Pattern(10, 9), At(Time));
+    held.Close();
+    EXPECT_FALSE(std::filesystem::exists(oldPartial));
+    EXPECT_TRUE(std::filesystem::exists(newPartial));
+    EXPECT_TRUE(std::filesystem::exists(heldPartial));
+    // The orphan record is gone: its name was free for the new copy's record.
+    const std::vector<BackupEntry> listed = ListBackups(folder, "topmenu_plugin.rco");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].path.filename(), BackupName("topmenu_plugin.rco", Time));
+    EXPECT_TRUE(listed[0].record);
+}
+
+TEST(Sha256, KnownDigests) {
+    const struct {
+        std::string text;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",  // 56 bytes: the length needs a block of its own
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.text.data());
+        EXPECT_EQ(HexText(Sha256(std::span(bytes, c.text.size()))), c.digest) << c.text.size();
+    }
 }
 
 // Where no copy can be made, the error says why, and nothing part-written

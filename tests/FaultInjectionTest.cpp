@@ -6,6 +6,8 @@
 // the error says why, and no copy, whole or part-written, is left behind.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "backups/Backups.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -42,19 +44,29 @@ Outcome RunAction(const Action& action, const std::filesystem::path& dir, FaultP
     return outcome;
 }
 
-// Each run has a folder of its own: its name is taken out of the log lines.
+// Each run has a folder of its own, and names its copies after the time:
+// both are taken out of the log lines.
 std::string WithoutFolder(std::string line, const std::filesystem::path& dir) {
     const std::string folder = fileio::DisplayPath(dir);
     for (std::size_t at; (at = line.find(folder)) != std::string::npos;) line.replace(at, folder.size(), "<folder>");
-    return line;
+    static const std::regex time(R"( \d{4}-\d\d-\d\d \d\d-\d\d-\d\d)");
+    return std::regex_replace(line, time, " <time>");
 }
 
 std::filesystem::path BackupsOf(const std::filesystem::path& dir) { return dir / "Backups"; }
 
-// An earlier copy of bytes, named as one made at 03:04:05 on 2 January 2026.
+// An earlier copy of the bytes of the file of that name in dir, with its
+// record, kept at 03:04:05 on 2 January 2026.
 void PutBackup(const std::filesystem::path& dir, const char* fileName, const Bytes& bytes) {
-    std::filesystem::create_directories(BackupsOf(dir));
-    WriteAll(BackupsOf(dir) / backups::BackupName(fileName, {2026, 1, 2, 3, 4, 5}), bytes);
+    backups::Keep(BackupsOf(dir), dir / fileName, bytes, backups::FromLocalTime({2026, 1, 2, 3, 4, 5}));
+}
+
+// A file being written under a temporary name is removed when the action
+// fails; that removal is no operation of the file layer's, so the files the
+// disk shows are compared without such names.
+Folder WithoutTemporaries(Folder folder) {
+    std::erase_if(folder, [](const auto& file) { return file.first.ends_with(".partial"); });
+    return folder;
 }
 
 const std::vector<Action>& Actions() {
@@ -219,6 +231,19 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
             const Outcome outcome = RunAction(action, dir.path(), plan);
 
             EXPECT_EQ(fileio::OpenFileCount(), 0);
+            // A record that cannot be read is passed over, with a note: its
+            // copy is not taken for the file's bytes, and another is made.
+            const std::filesystem::path& faulted = cleanSteps[at - 1].path;
+            if (!outcome.failed && faulted.parent_path().filename() == "Backups" &&
+                faulted.filename().string().ends_with(".record") &&
+                (operation == fileio::Operation::Open || operation == fileio::Operation::Read ||
+                 operation == fileio::Operation::Close)) {
+                EXPECT_EQ(Snapshot(dir.path()), cleanResult);
+                std::vector<std::string> lines = outcome.lines;
+                std::erase_if(lines, [](const std::string& line) { return line.starts_with("The backup "); });
+                EXPECT_EQ(lines, clean.lines);
+                continue;
+            }
             if (!outcome.failed) {
                 // Only a read that returned a byte less than asked, but all
                 // that was needed, may go unnoticed; the result is then whole.
@@ -228,7 +253,7 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
                 continue;
             }
             EXPECT_EQ(plan.steps().size(), at) << "operations after the fault";
-            EXPECT_EQ(Snapshot(dir.path()), Replay(before, plan.steps(), at, fault, dir.path()));
+            EXPECT_EQ(Snapshot(dir.path()), WithoutTemporaries(Replay(before, plan.steps(), at, fault, dir.path())));
             // Exactly what a clean run had reported when it came to this operation.
             const auto reported = clean.lines.begin() + static_cast<std::ptrdiff_t>(cleanSteps[at - 1].progress);
             EXPECT_EQ(outcome.lines, std::vector<std::string>(clean.lines.begin(), reported));
@@ -261,7 +286,7 @@ class FileOperations : public ::testing::Test {
 protected:
     struct Run {
         std::vector<FaultPlan::Step> steps;
-        std::vector<std::string> backups;  // what the backups folder holds afterwards
+        std::vector<std::string> backups;  // the copies the backups folder holds afterwards
         std::filesystem::path dir;
     };
     Run RunClean(const std::string& name) {
@@ -272,7 +297,7 @@ protected:
         FaultPlan plan;
         RunAction(action, run.dir, plan);
         run.steps = plan.steps();
-        run.backups = BackupNames(BackupsOf(run.dir));
+        run.backups = CopyNames(BackupsOf(run.dir));
         return run;
     }
     // The operations on one file, in order.
@@ -333,10 +358,19 @@ TEST_F(FileOperations, APatchHoldsTheFileOnceAndWritesEachFieldOnce) {
     ASSERT_EQ(run.backups.size(), 1u);
     EXPECT_EQ(ReadAll(BackupsOf(run.dir) / run.backups[0]), Pattern(MenuFileSize, 20));
 
-    // With a copy of those bytes there, it is read, and none is made.
+    // With a copy of those bytes from that file there, only its record is
+    // read, and gains the time: no copy is made or read.
     const Run kept = RunClean("patch_kept_before");
     EXPECT_EQ(On(kept, kept.dir / "topmenu_plugin.rco"), expected);
-    for (const auto& step : kept.steps) EXPECT_NE(step.operation, Operation::Create);
+    for (const auto& step : kept.steps) {
+        EXPECT_NE(step.operation, Operation::Create);
+        if (step.path.parent_path() == BackupsOf(kept.dir))
+            EXPECT_TRUE(step.path.filename().string().ends_with(".record")) << step.path;
+    }
+    const auto record = BackupsOf(kept.dir) / (kept.backups[1] + ".record");
+    EXPECT_EQ(On(kept, record), (std::vector<Operation>{Operation::Open, Operation::Read, Operation::Close,
+                                                        Operation::Open, Operation::Write, Operation::Flush,
+                                                        Operation::Close}));
     EXPECT_EQ(kept.backups.size(), 2u);
 }
 
@@ -345,15 +379,25 @@ TEST_F(FileOperations, APatchHoldsTheFileOnceAndWritesEachFieldOnce) {
 TEST_F(FileOperations, AnExtractionHoldsColdBootVagOnce) {
     const Run run = RunClean("extract");
     const auto vag = run.dir / "ColdBoot.vag";
-    EXPECT_EQ(On(run, vag), (std::vector<Operation>{Operation::Create, Operation::Read, Operation::Write,
+    EXPECT_EQ(On(run, vag), (std::vector<Operation>{Operation::Open, Operation::Read, Operation::Write,
                                                     Operation::Truncate, Operation::Flush, Operation::Close}));
     EXPECT_EQ(On(run, run.dir), std::vector<Operation>{Operation::Flush});
     EXPECT_EQ(run.backups.size(), 1u);
 
+    // A new one is written under a temporary name, flushed, renamed into
+    // place, and the folder flushed: it never shows part-written.
     const Run fresh = RunClean("extract_new");
-    EXPECT_EQ(On(fresh, fresh.dir / "ColdBoot.vag"),
-              (std::vector<Operation>{Operation::Create, Operation::Read, Operation::Write, Operation::Flush,
-                                      Operation::Close}));
+    std::vector<FaultPlan::Step> steps;
+    EXPECT_EQ(On(fresh, fresh.dir / "ColdBoot.vag.partial", &steps),
+              (std::vector<Operation>{Operation::Create, Operation::Truncate, Operation::Write, Operation::Flush,
+                                      Operation::Close, Operation::Rename}));
+    EXPECT_EQ(steps.back().newPath, fresh.dir / "ColdBoot.vag");
+    EXPECT_TRUE(On(fresh, fresh.dir / "ColdBoot.vag").empty());
+    const auto renamed = std::find_if(fresh.steps.begin(), fresh.steps.end(),
+                                      [](const FaultPlan::Step& step) { return step.operation == Operation::Rename; });
+    EXPECT_TRUE(std::any_of(renamed, fresh.steps.end(), [&](const FaultPlan::Step& step) {
+        return step.operation == Operation::Flush && (step.path == fresh.dir || step.path == fresh.dir / "");
+    }));
     EXPECT_TRUE(fresh.backups.empty());
 }
 

@@ -401,7 +401,7 @@ TEST(MenuFile, FileChangedSinceItsLoadIsNotWritten) {
         WriteAll(path, changed);
         if (!c.changed) {
             EXPECT_NO_THROW(PatchMenuFile(path, english, EditedTexts(), LimitsOf(english), loaded, dir / "Backups"));
-            EXPECT_EQ(BackupNames(dir / "Backups").size(), 1u);
+            EXPECT_EQ(CopyNames(dir / "Backups").size(), 1u);
             continue;
         }
         FaultPlan plan;

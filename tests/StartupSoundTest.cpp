@@ -219,15 +219,16 @@ TEST_F(Extraction, KeepsAnEarlierColdBootVagOfOtherBytes) {
         }
         EXPECT_EQ(lines, expected);
     }
-    // The same earlier bytes again: the copy there is named, none is added.
+    // The same earlier bytes again: the copy there is named, none is added,
+    // and it is now the one last kept.
     lines.clear();
     WriteAll(dir / "ColdBoot.vag", Pattern(500, 32));
     EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::Extracted);
     const auto kept = backups::ListBackups(backups, "ColdBoot.vag");
     EXPECT_EQ(kept.size(), 2u);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[3], "The earlier ColdBoot.vag is kept as " + Shown(kept[1].path));
-    EXPECT_EQ(ReadAll(kept[1].path), Pattern(500, 32));
+    EXPECT_EQ(lines[3], "The earlier ColdBoot.vag is kept as " + Shown(kept[0].path));
+    EXPECT_EQ(ReadAll(kept[0].path), Pattern(500, 32));
 }
 
 TEST_F(Extraction, MissingOrHeldFilesFailAndChangeNothing) {
@@ -247,15 +248,23 @@ TEST_F(Extraction, MissingOrHeldFilesFailAndChangeNothing) {
 
 using Insertion = SoundTest;
 
+// vagCopy: where the VAG file as it was before its padding is kept, when it was padded.
 std::vector<std::string> SuccessLines(const std::string& opening, const std::string& vag, std::size_t added,
-                                      const std::string& last) {
-    return {"Opening File: " + opening,
-            "Checking Filesize of " + vag,
-            vag + " is <= the original\r\nPadding begins...",
-            "Padding done! Added " + std::to_string(added) + " Byte",
-            "Inserting into opening_plugin.rco...",
-            "Patching the fileheader now...",
-            last};
+                                      const std::string& last, const std::string& vagCopy = {}) {
+    std::vector<std::string> lines = {"Opening File: " + opening, "Checking Filesize of " + vag,
+                                      vag + " is <= the original\r\nPadding begins...",
+                                      "Padding done! Added " + std::to_string(added) + " Byte"};
+    if (!vagCopy.empty()) lines.push_back("The VAG file as it was before the padding is kept as " + vagCopy);
+    lines.insert(lines.end(), {"Inserting into opening_plugin.rco...", "Patching the fileheader now...", last});
+    return lines;
+}
+
+// The path of the copy of a file named name that holds bytes, as the log shows it.
+std::string CopyHolding(const std::filesystem::path& backups, const char* name, const Bytes& bytes) {
+    for (const backups::BackupEntry& entry : backups::ListBackups(backups, name))
+        if (ReadAll(entry.path) == bytes) return fileio::DisplayPath(entry.path);
+    ADD_FAILURE() << "no copy of " << name << " holds these bytes";
+    return {};
 }
 
 // Each size is filled up with zeros in the VAG file itself, written over both
@@ -274,7 +283,9 @@ TEST_F(Insertion, FillsUpAndWritesBothCopies) {
         EXPECT_EQ(ReadAll(vag), filled) << size;
         const Bytes expected = InsertedOpening(original, filled);
         EXPECT_EQ(ReadAll(opening), expected) << size;
-        EXPECT_EQ(lines, SuccessLines(Shown(opening), Shown(vag), SoundLength - size, "All done!")) << size;
+        EXPECT_EQ(lines, SuccessLines(Shown(opening), Shown(vag), SoundLength - size, "All done!",
+                                      size < SoundLength ? CopyHolding(backups, "new.vag", sound) : ""))
+            << size;
 
         // What was inserted extracts again, name block included.
         EXPECT_EQ(ExtractStartupSound(opening, log, backups), ExtractOutcome::Extracted);
@@ -300,7 +311,7 @@ TEST_F(Insertion, RunningTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(ReadAll(opening), first);
     EXPECT_EQ(lines[3], "Padding done! Added 0 Byte");
     // The second run changed neither file, and kept nothing.
-    EXPECT_EQ(BackupNames(backups).size(), 2u);
+    EXPECT_EQ(CopyNames(backups).size(), 2u);
 }
 
 // Too big: logged, and neither file changes; the opening file is not even opened.
@@ -423,7 +434,8 @@ TEST_F(Insertion, AsksBeforeWritingAnOpeningFileNotAsExpected) {
             EXPECT_EQ(lines, SuccessLines(Shown(opening), Shown(vag), 10,
                                           rightSize ? "All done!"
                                                     : "The Filesize differes from the original File - something "
-                                                      "went wrong...Hey its not my fault."));
+                                                      "went wrong...Hey its not my fault.",
+                                          CopyHolding(backups, "new.vag", sound)));
             EXPECT_EQ(ReadAll(vag), filled);
             EXPECT_EQ(ReadAll(opening), InsertedOpening(c.opening, filled));
         }

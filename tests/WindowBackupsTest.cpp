@@ -112,7 +112,7 @@ void WindowBackupsTest::initTestCase() {
 
 // Each test starts with an empty backups folder.
 void WindowBackupsTest::init() {
-    std::filesystem::remove_all(WindowBackups());
+    RemoveTree(WindowBackups());
     openedFolders.clear();
     folderOpens = true;
     OpenForm();

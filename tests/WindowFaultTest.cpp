@@ -69,7 +69,7 @@ private:
     std::filesystem::path SoundPath() const { return *folder / "new.vag"; }
     // Every run starts without backups, nor the folders above them that the
     // window makes, so that each run makes the same ones.
-    static void ClearBackups() { std::filesystem::remove_all(WindowBackups().parent_path()); }
+    static void ClearBackups() { RemoveTree(WindowBackups().parent_path()); }
     void BeforeWindowRun(Action action);
 
     void WriteFixtures(Action action);

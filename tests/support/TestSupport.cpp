@@ -19,9 +19,18 @@ TempDir::TempDir() {
     }
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir() { RemoveTree(root_); }
+
+void RemoveTree(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
     std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    std::filesystem::remove_all(folder, ignored);
 }
 
 Bytes ReadAll(const std::filesystem::path& path) {
@@ -173,6 +182,12 @@ Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::siz
         // A create never truncates: that is a truncation of its own.
         if (step.operation == fileio::Operation::Create && !failing) folder[name];
         if (step.operation == fileio::Operation::Truncate && !failing) folder[name].resize(step.offset, 0);
+        // A rename within root never replaces: the bytes take the new name.
+        if (step.operation == fileio::Operation::Rename && !failing && step.newPath.parent_path() == root &&
+            folder.count(name) && !folder.count(step.newPath.filename().string())) {
+            folder[step.newPath.filename().string()] = folder[name];
+            folder.erase(name);
+        }
         if (step.operation == fileio::Operation::Write) {
             Bytes data = step.data;
             if (failing) {
@@ -193,6 +208,12 @@ std::vector<std::string> BackupNames(const std::filesystem::path& folder) {
     if (!std::filesystem::exists(folder)) return names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> CopyNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names = BackupNames(folder);
+    std::erase_if(names, [](const std::string& name) { return name.ends_with(".record"); });
     return names;
 }
 

@@ -35,6 +35,10 @@ private:
     std::filesystem::path root_;
 };
 
+// Removes a folder with everything in it, read-only files too (Windows
+// refuses to remove those). Quiet when it is not there.
+void RemoveTree(const std::filesystem::path& folder);
+
 Bytes ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const Bytes& bytes);
 // Deterministic bytes that differ from position to position and from seed to seed.
@@ -113,15 +117,17 @@ private:
 };
 
 // The files of a folder, by name, without those of its subfolders. Replay
-// applies the creates, writes and truncations of steps on files in root to
-// it, up to and including step failAt (all when 0), the failing step as the
+// applies the creates, writes, truncations and renames of steps on files in
+// root to it, up to and including step failAt (all when 0), the failing step as the
 // fault leaves it: what the disk must show afterwards.
 using Folder = std::map<std::string, Bytes>;
 Folder Snapshot(const std::filesystem::path& folder);
 Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault,
               const std::filesystem::path& root);
 
-// The names of the backups in folder, none when it does not exist.
+// The names of the files in a backups folder, none when it does not exist;
+// CopyNames leaves the copies' records out.
 std::vector<std::string> BackupNames(const std::filesystem::path& folder);
+std::vector<std::string> CopyNames(const std::filesystem::path& folder);
 
 }  // namespace testsupport
