@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
 #include "backups/Sha256.h"
@@ -419,6 +421,152 @@ TEST_F(Restore, RefusalsChangeNothing) {
                  fileio::FileError);
     EXPECT_EQ(ReadAll(menu), original);
     EXPECT_EQ(BackupNames(backups).size(), 2u);
+}
+
+// A restore reads the file back after its flush: a byte that differs then
+// is an error that names the copy of what the file held before.
+TEST_F(Restore, WhatIsReadBackMustBeTheCopy) {
+    const auto menu = dir / "topmenu_plugin.rco";
+    const Bytes current = Pattern(300, 40), copyBytes = Pattern(200, 41);
+    WriteAll(menu, current);
+    const auto copy = Keep(backups, menu, copyBytes, std::chrono::system_clock::now() - std::chrono::hours(1)).path;
+    {
+        // Another writer changes a byte between the flush and the read back.
+        FaultPlan plan;
+        fileio::SetFaultHook([&](const fileio::OperationInfo& info) {
+            if (info.operation == fileio::Operation::Flush && info.path == menu) {
+                std::fstream file(menu, std::ios::in | std::ios::out | std::ios::binary);
+                file.seekp(77);
+                file.put('\x5A' == static_cast<char>(copyBytes[77]) ? '\x5B' : '\x5A');
+            }
+            return fileio::Fault::None;
+        });
+        try {
+            RestoreFromBackup(menu, copy, backups);
+            ADD_FAILURE() << "restored";
+        } catch (const PartlyRestoredError& error) {
+            const auto kept = ListBackups(backups, "topmenu_plugin.rco").at(0);
+            EXPECT_EQ(ReadAll(kept.path), current);
+            EXPECT_EQ(std::string(error.what()),
+                      "\"" + fileio::DisplayPath(menu) + "\" may be partly restored: read back, it differs from the copy \"" +
+                          fileio::DisplayPath(copy) + "\" at byte 77. What it held before the restore is kept as \"" +
+                          fileio::DisplayPath(kept.path) + "\".");
+        }
+    }
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// Each failure from the first write on: the file may hold part of the copy,
+// the error says so, and what it held before is kept, whole.
+TEST_F(Restore, AFailureOnceWritingHasBegunIsAPartlyRestoredFile) {
+    const auto menu = dir / "topmenu_plugin.rco";
+    const Bytes current = Pattern(300, 42), copyBytes = Pattern(200, 43);
+    WriteAll(menu, current);
+    const auto copy = Keep(backups, menu, copyBytes, std::chrono::system_clock::now() - std::chrono::hours(1)).path;
+    RestoreFromBackup(menu, copy, backups);  // from now on the file's bytes are kept already
+    std::vector<FaultPlan::Step> clean;
+    {
+        WriteAll(menu, current);
+        FaultPlan plan;
+        RestoreFromBackup(menu, copy, backups);
+        clean = plan.steps();
+    }
+    std::size_t firstWrite = 0;
+    for (std::size_t i = 0; i < clean.size() && !firstWrite; ++i)
+        if (clean[i].path == menu && clean[i].operation == fileio::Operation::Write) firstWrite = i + 1;
+    ASSERT_GT(firstWrite, 0u);
+    for (std::size_t at = firstWrite; at <= clean.size(); ++at) {
+        if (clean[at - 1].path != menu) continue;
+        SCOPED_TRACE("operation " + std::to_string(at));
+        WriteAll(menu, current);
+        FaultPlan plan(at);
+        try {
+            RestoreFromBackup(menu, copy, backups);
+            ADD_FAILURE() << "restored";
+        } catch (const PartlyRestoredError& error) {
+            const std::string text = error.what();
+            EXPECT_TRUE(text.starts_with("\"" + fileio::DisplayPath(menu) + "\" may be partly restored: ")) << text;
+            const std::string keptAs = " What it held before the restore is kept as \"";
+            ASSERT_NE(text.find(keptAs), std::string::npos) << text;
+            const std::string kept = text.substr(text.find(keptAs) + keptAs.size());
+            EXPECT_EQ(ReadAll(kept.substr(0, kept.size() - 2)), current);
+        }
+    }
+}
+
+// A copy whose bytes are not those its record says is not written back.
+TEST_F(Restore, ACopyChangedSinceItWasKeptIsRefused) {
+    const auto menu = dir / "topmenu_plugin.rco";
+    WriteAll(menu, Pattern(300, 44));
+    const auto copy = Keep(backups, menu, Pattern(200, 45)).path;
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    Bytes changed = Pattern(200, 45);
+    changed[5] ^= 1;
+    WriteAll(copy, changed);
+    EXPECT_THROW(RestoreFromBackup(menu, copy, backups), RestoreRefused);
+    EXPECT_EQ(ReadAll(menu), Pattern(300, 44));
+}
+
+// A file in the backups folder, by whatever path, is never the file an
+// action changes; the refusal names its original when the record does.
+TEST(BackupsOfActions, ACopyIsNeverTheFileToChange) {
+    using namespace startsound;
+    const auto& english = menutext::ProfileFor(menutext::Language::English);
+    TempDir dir;
+    const auto backups = dir / "Backups";
+    WriteAll(dir / "topmenu_plugin.rco", FullMenuFile(english).bytes);
+    WriteAll(dir / "opening_plugin.rco", OpeningFile(50));
+    WriteAll(dir / "new.vag", VagSound(1000, 51));
+    const auto menuCopy = Keep(backups, dir / "topmenu_plugin.rco", FullMenuFile(english).bytes).path;
+    const auto openingCopy = Keep(backups, dir / "opening_plugin.rco", OpeningFile(50)).path;
+    const auto vagCopy = Keep(backups, dir / "new.vag", VagSound(1000, 51)).path;
+    std::filesystem::create_directory(dir / "sub");
+    // The folder by another spelling: through a subfolder and "..".
+    const auto spelled = dir / "sub" / ".." / "Backups";
+    const auto quiet = [](const std::string&) {};
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::filesystem::path copy;
+    };
+    const Case cases[] = {
+        {"patch",
+         [&] {
+             menutext::PatchMenuFile(spelled / menuCopy.filename(), english, EditedTexts(), LimitsOf(english),
+                                     AsLoaded(menuCopy, english), backups);
+         },
+         menuCopy},
+        {"extract", [&] { ExtractStartupSound(spelled / openingCopy.filename(), quiet, backups); }, openingCopy},
+        {"insert into", [&] { InsertStartupSound(openingCopy, dir / "new.vag", quiet, nullptr, backups); }, openingCopy},
+        {"pad", [&] { InsertStartupSound(dir / "opening_plugin.rco", vagCopy, quiet, nullptr, backups); }, vagCopy},
+        {"insert an image",
+         [&] { InsertSoundImage(openingCopy, VagSound(SoundLength, 52), quiet, nullptr, backups); }, openingCopy},
+        {"restore", [&] { RestoreFromBackup(menuCopy, menuCopy, backups); }, menuCopy},
+    };
+    const Folder filesBefore = Snapshot(dir.path()), backupsBefore = Snapshot(backups);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        try {
+            c.run();
+            ADD_FAILURE() << "done";
+        } catch (const std::runtime_error& error) {
+            text = error.what();
+        }
+        EXPECT_NE(text.find("is a copy kept in the backups folder \"" + fileio::DisplayPath(backups) +
+                            "\", which is never changed. Its original is \""),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(text.starts_with("Nothing was")) << text;
+        EXPECT_EQ(Snapshot(dir.path()), filesBefore);
+        EXPECT_EQ(Snapshot(backups), backupsBefore);
+    }
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+    // A copy is read-only where the system allows it.
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(menuCopy).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+#endif
 }
 
 // What a copy holds, told by the actions' own checks.

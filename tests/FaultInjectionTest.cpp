@@ -9,26 +9,15 @@
 #include <regex>
 
 #include "backups/Backups.h"
+#include "backups/Sha256.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
+#include "support/FileActions.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
 
 namespace {
-
-struct Outcome {
-    std::vector<std::string> lines;  // log lines, or the delivered slots
-    bool failed = false;             // an error was reported
-    std::string error;               // its text
-};
-
-struct Action {
-    const char* name;
-    std::function<void(const std::filesystem::path& dir)> setUp;
-    std::function<void(const std::filesystem::path& dir, Outcome& outcome)> run;
-    const char* success = nullptr;  // the last line of a run that succeeded, if it logs one
-};
 
 // Runs the action under plan, which learns from outcome how far it has got.
 Outcome RunAction(const Action& action, const std::filesystem::path& dir, FaultPlan& plan) {
@@ -44,149 +33,12 @@ Outcome RunAction(const Action& action, const std::filesystem::path& dir, FaultP
     return outcome;
 }
 
-// Each run has a folder of its own, and names its copies after the time:
-// both are taken out of the log lines.
-std::string WithoutFolder(std::string line, const std::filesystem::path& dir) {
-    const std::string folder = fileio::DisplayPath(dir);
-    for (std::size_t at; (at = line.find(folder)) != std::string::npos;) line.replace(at, folder.size(), "<folder>");
-    static const std::regex time(R"( \d{4}-\d\d-\d\d \d\d-\d\d-\d\d)");
-    return std::regex_replace(line, time, " <time>");
-}
-
-std::filesystem::path BackupsOf(const std::filesystem::path& dir) { return dir / "Backups"; }
-
-// An earlier copy of the bytes of the file of that name in dir, with its
-// record, kept at 03:04:05 on 2 January 2026.
-void PutBackup(const std::filesystem::path& dir, const char* fileName, const Bytes& bytes) {
-    backups::Keep(BackupsOf(dir), dir / fileName, bytes, backups::FromLocalTime({2026, 1, 2, 3, 4, 5}));
-}
-
 // A file being written under a temporary name is removed when the action
 // fails; that removal is no operation of the file layer's, so the files the
 // disk shows are compared without such names.
 Folder WithoutTemporaries(Folder folder) {
     std::erase_if(folder, [](const auto& file) { return file.first.ends_with(".partial"); });
     return folder;
-}
-
-const std::vector<Action>& Actions() {
-    using namespace menutext;
-    using namespace startsound;
-    static const auto logTo = [](Outcome& outcome, const std::filesystem::path& dir) {
-        return [&outcome, dir](const std::string& line) { outcome.lines.push_back(WithoutFolder(line, dir)); };
-    };
-    static const auto patch = [](const auto& dir, Outcome&) {
-        const LanguageProfile& german = ProfileFor(Language::German);
-        PatchMenuFile(dir / "topmenu_plugin.rco", german, EditedTexts(), LimitsOf(german),
-                      AsLoaded(dir / "topmenu_plugin.rco", german), BackupsOf(dir));
-    };
-    static const std::vector<Action> actions = {
-        {"load",
-         [](const auto& dir) { WriteAll(dir / "topmenu_plugin.rco", FullMenuFile(ProfileFor(Language::English)).bytes); },
-         [](const auto& dir, Outcome& outcome) {
-             LoadMenuFile(dir / "topmenu_plugin.rco", ProfileFor(Language::English),
-                          [&](int slot, const std::string& text) {
-                              outcome.lines.push_back(std::to_string(slot) + ":" + text);
-                          });
-         }},
-        {"patch", [](const auto& dir) { WriteAll(dir / "topmenu_plugin.rco", Pattern(MenuFileSize, 20)); }, patch},
-        // A copy of the file's bytes is kept already: it is read, and no other made.
-        {"patch_kept_before",
-         [](const auto& dir) {
-             WriteAll(dir / "topmenu_plugin.rco", Pattern(MenuFileSize, 20));
-             PutBackup(dir, "topmenu_plugin.rco", Pattern(MenuFileSize, 20));
-             PutBackup(dir, "opening_plugin.rco", Pattern(MenuFileSize, 20));
-         },
-         patch},
-        {"extract",
-         [](const auto& dir) {
-             WriteAll(dir / "opening_plugin.rco", Pattern(OpeningFileSize, 21));
-             WriteAll(dir / "ColdBoot.vag", Pattern(SoundLength + 99, 22));
-         },
-         [](const auto& dir, Outcome& outcome) {
-             outcome.failed = ExtractStartupSound(dir / "opening_plugin.rco", logTo(outcome, dir), BackupsOf(dir)) ==
-                              ExtractOutcome::ReadFailed;
-         },
-         "ColdBoot.vag has been extracted to <folder>"},
-        {"extract_new",
-         [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", Pattern(OpeningFileSize, 21)); },
-         [](const auto& dir, Outcome& outcome) {
-             outcome.failed = ExtractStartupSound(dir / "opening_plugin.rco", logTo(outcome, dir), BackupsOf(dir)) ==
-                              ExtractOutcome::ReadFailed;
-         },
-         "ColdBoot.vag has been extracted to <folder>"},
-        {"insert",
-         [](const auto& dir) {
-             WriteAll(dir / "opening_plugin.rco", OpeningFile(23));
-             WriteAll(dir / "new.vag", VagSound(SoundLength - 1000, 24));
-         },
-         [](const auto& dir, Outcome& outcome) {
-             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", logTo(outcome, dir), nullptr,
-                                BackupsOf(dir));
-         },
-         "All done!"},
-        // Into a file of another size, once the user has said yes.
-        {"insert_confirmed",
-         [](const auto& dir) {
-             WriteAll(dir / "opening_plugin.rco", OpeningFile(25, 300000));
-             WriteAll(dir / "new.vag", VagSound(SoundLength, 26));
-         },
-         [](const auto& dir, Outcome& outcome) {
-             InsertStartupSound(dir / "opening_plugin.rco", dir / "new.vag", logTo(outcome, dir),
-                                [](const OpeningCheck&) { return true; }, BackupsOf(dir));
-         },
-         "The Filesize differes from the original File - something went wrong...Hey its not my fault."},
-        {"insert_image",
-         [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", OpeningFile(27)); },
-         [](const auto& dir, Outcome& outcome) {
-             InsertSoundImage(dir / "opening_plugin.rco", VagSound(SoundLength, 28), logTo(outcome, dir), nullptr,
-                              BackupsOf(dir));
-         },
-         "All done!"},
-        // A German file loaded as English: the German places are read too.
-        {"load_other_edition",
-         [](const auto& dir) {
-             Bytes german = FullMenuFile(ProfileFor(Language::German)).bytes;
-             for (const SlotPlace& place : ProfileFor(Language::English).places)
-                 Put(german, place.offset, Utf16Field(u"ab"));
-             WriteAll(dir / "topmenu_plugin.rco", german);
-         },
-         [](const auto& dir, Outcome& outcome) {
-             const MenuFit fit = LoadMenuFile(dir / "topmenu_plugin.rco", ProfileFor(Language::English),
-                                              [&](int slot, const std::string&) {
-                                                  outcome.lines.push_back(std::to_string(slot));
-                                              }).fit;
-             outcome.lines.push_back(fit.otherEditionFits ? "German fits" : "German does not fit");
-         }},
-        // A longer file restored from a shorter copy: written over and cut.
-        {"restore",
-         [](const auto& dir) {
-             WriteAll(dir / "opening_plugin.rco", OpeningFile(29));
-             PutBackup(dir, "opening_plugin.rco", OpeningFile(30, 1000));
-         },
-         [](const auto& dir, Outcome&) {
-             backups::RestoreFromBackup(dir / "opening_plugin.rco",
-                                        BackupsOf(dir) / backups::BackupName("opening_plugin.rco", {2026, 1, 2, 3, 4, 5}),
-                                        BackupsOf(dir));
-         }},
-        // From a file of another size, once the user has said yes: the
-        // question needs a read of the second copy's header.
-        {"extract_confirmed",
-         [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", OpeningFile(31, 300000)); },
-         [](const auto& dir, Outcome& outcome) {
-             outcome.failed = ExtractStartupSound(dir / "opening_plugin.rco", logTo(outcome, dir),
-                                                  [](const OpeningCheck&) { return true; }, BackupsOf(dir)) ==
-                              ExtractOutcome::ReadFailed;
-         },
-         "ColdBoot.vag has been extracted to <folder>"},
-    };
-    return actions;
-}
-
-const Action& ActionNamed(const std::string& name) {
-    for (const Action& action : Actions())
-        if (action.name == name) return action;
-    throw std::invalid_argument(name);
 }
 
 class FaultInjection : public ::testing::TestWithParam<std::size_t> {};
@@ -280,6 +132,59 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Actions, FaultInjection, ::testing::Range<std::size_t>(0, Actions().size()),
                          [](const auto& info) { return std::string(Actions()[info.param].name); });
+
+// A stop at any single file operation (a power cut, a kill), in a process
+// of its own ended just before that operation: every file of the user's is
+// then as it was, as the action leaves it, or kept whole in the backups
+// folder; a new file such as ColdBoot.vag is whole or not there; and every
+// copy has a record that says its bytes.
+class StopAtEachOperation : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StopAtEachOperation, LeavesEveryFileOldNewOrKept) {
+    const Action& action = ActionNamed(GetParam());
+    std::size_t operations = 0;
+    Folder cleanResult;
+    {
+        TempDir dir;
+        action.setUp(dir.path());
+        FaultPlan plan;
+        ASSERT_FALSE(RunAction(action, dir.path(), plan).failed);
+        operations = plan.steps().size();
+        cleanResult = Snapshot(dir.path());
+    }
+    for (std::size_t at = 1; at <= operations; ++at) {
+        SCOPED_TRACE(std::string(action.name) + ": stopped before operation " + std::to_string(at) + " of " +
+                     std::to_string(operations));
+        TempDir dir;
+        action.setUp(dir.path());
+        const Folder before = Snapshot(dir.path());
+        ASSERT_EQ(RunTestProgram("stop_at", {action.name, dir.path().string(), std::to_string(at)}), StoppedExitCode);
+
+        std::vector<Bytes> kept;
+        for (const backups::BackupEntry& entry : backups::ListAllBackups(BackupsOf(dir.path()))) {
+            const Bytes bytes = ReadAll(entry.path);
+            ASSERT_TRUE(entry.record) << entry.path << ": " << entry.recordProblem;
+            EXPECT_EQ(entry.record->size, bytes.size());
+            EXPECT_EQ(entry.record->sha256, backups::HexText(backups::Sha256(bytes))) << entry.path;
+            kept.push_back(bytes);
+        }
+        const Folder after = Snapshot(dir.path());
+        for (const auto& [name, bytes] : after) {
+            if (name.ends_with(".partial")) continue;  // removed by the next run
+            const auto old = before.find(name);
+            const auto done = cleanResult.find(name);
+            const bool isOld = old != before.end() && old->second == bytes;
+            const bool isNew = done != cleanResult.end() && done->second == bytes;
+            const bool oldIsKept = old != before.end() && std::find(kept.begin(), kept.end(), old->second) != kept.end();
+            EXPECT_TRUE(isOld || isNew || oldIsKept) << name;
+        }
+        for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name)) << name << " is gone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, StopAtEachOperation,
+                         ::testing::Values("patch", "patch_kept_before", "extract", "extract_new", "insert",
+                                           "insert_image", "restore"));
 
 // The clean runs themselves: what each action does to each file, in order.
 class FileOperations : public ::testing::Test {

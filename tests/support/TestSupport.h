@@ -125,6 +125,11 @@ Folder Snapshot(const std::filesystem::path& folder);
 Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::size_t failAt, fileio::Fault fault,
               const std::filesystem::path& root);
 
+// Runs the program of that name (without ".exe") from the folder of the
+// running test program, with args, and waits for it: its exit code, or -1
+// when it could not be started or did not exit by itself.
+int RunTestProgram(const std::string& name, const std::vector<std::string>& args);
+
 // The names of the files in a backups folder, none when it does not exist;
 // CopyNames leaves the copies' records out.
 std::vector<std::string> BackupNames(const std::filesystem::path& folder);
