@@ -3,6 +3,7 @@
 // the backups folder shown, and a patch of a file that is no longer as it
 // was loaded. On synthetic files; the backups go to the tests' own folder.
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -35,10 +36,10 @@ std::chrono::system_clock::time_point Minute(int minute) {
     return std::chrono::system_clock::from_time_t(std::time_t{1767225600} + 60 * minute);
 }
 
-// A backup's date and time as a user reads it: "2026-01-02 03:04:05", and
-// " (2)" for the second copy of that second.
+// When the file last held a backup's bytes, as a user reads it:
+// "2026-01-02 03:04:05", and " (2)" for the second copy named in one second.
 QString TimeText(const backups::BackupEntry& entry) {
-    const backups::BackupTime& t = entry.time;
+    const backups::BackupTime t = backups::LocalTime(entry.LastKept());
     const QString text = QStringLiteral("%1-%2-%3 %4:%5:%6")
                              .arg(t.year, 4, 10, QLatin1Char('0'))
                              .arg(t.month, 2, 10, QLatin1Char('0'))
@@ -61,6 +62,8 @@ backups::BackupEntry BackupHolding(const std::filesystem::path& folder, const ch
                  __LINE__);
     return {};
 }
+
+QString Native(const std::filesystem::path& path) { return QDir::toNativeSeparators(ToQString(path)); }
 
 // What the folder opener was asked to open, and what it answers.
 QList<QUrl> openedFolders;
@@ -85,6 +88,10 @@ private slots:
     void cancelAndNoLeaveEveryFileAsItWas_data();
     void cancelAndNoLeaveEveryFileAsItWas();
     void keysPickTheRowAndRestoreNeedsOne();
+    void aCopyFromAnotherFolderIsApartAndAsked();
+    void theBytesBeforeTheLastChangeArePreselected();
+    void coldBootVagGoesBackToItsOwnFile();
+    void aCopyChosenAsTheFileToChangeIsRefused();
     void restoreOfAFileHeldElsewhereChangesNothing();
     void patchOfAFileChangedSinceItsLoadWaitsForANewLoad_data();
     void patchOfAFileChangedSinceItsLoadWaitsForANewLoad();
@@ -202,7 +209,6 @@ void WindowBackupsTest::restoreNeedsAChosenFileWithABackup() {
     // Backups of other files are none of the chosen file's.
     const auto opening = *folder / "opening_plugin.rco";
     WriteAll(opening, OpeningFile(1));
-    backups::Keep(WindowBackups(), *folder / "ColdBoot.vag", VagSound(500, 2));
     backups::Keep(WindowBackups(), *folder / "topmenu_plugin.rco", Pattern(100, 3));
     ChooseOpeningFile(opening);
     answers->Take();
@@ -212,12 +218,13 @@ void WindowBackupsTest::restoreNeedsAChosenFileWithABackup() {
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].kind, QStringLiteral("box"));
     QCOMPARE(seen[0].text,
-             QStringLiteral("There is no backup of opening_plugin.rco in ") + ToQString(WindowBackups()) + ".");
+             QStringLiteral("There is no backup of opening_plugin.rco in ") + Native(WindowBackups()) + ".");
     QVERIFY(ReadAll(opening) == OpeningFile(1));
 }
 
-// The backups of both chosen files, and only theirs, newest first: each with
-// its date and time, its size, its file and what it holds.
+// The backups of both chosen files, the most recently kept first, then those
+// of VAG files, each going back to its own file: each row with when its file
+// last held it, its size, its file, where it came from and what it holds.
 void WindowBackupsTest::dialogListsTheChosenFilesBackupsNewestFirst() {
     const auto menu = *folder / "topmenu_plugin.rco", opening = *folder / "opening_plugin.rco";
     const Bytes english = FullMenuFile(ProfileFor(Language::English)).bytes;
@@ -247,16 +254,20 @@ void WindowBackupsTest::dialogListsTheChosenFilesBackupsNewestFirst() {
     const auto openingCopies = BackupsOf(backupsFolder, "opening_plugin.rco");
     QCOMPARE(menuCopies.size(), 3u);
     QCOMPARE(openingCopies.size(), 2u);
+    const QString here = QStringLiteral("this file"), vagFolder = Native(folder->path());
     const QList<QStringList> expected{
-        {TimeText(menuCopies[0]), "300 bytes", "topmenu_plugin.rco",
+        {TimeText(menuCopies[0]), "300 bytes", "topmenu_plugin.rco", here,
          "a menu file of neither edition: no edition's texts fill their places"},
-        {TimeText(menuCopies[1]), "25000 bytes", "topmenu_plugin.rco", "a menu file of the German edition"},
-        {TimeText(openingCopies[0]), "1000 bytes", "opening_plugin.rco",
+        {TimeText(menuCopies[1]), "25000 bytes", "topmenu_plugin.rco", here, "a menu file of the German edition"},
+        {TimeText(openingCopies[0]), "1000 bytes", "opening_plugin.rco", here,
          "not an opening_plugin.rco as expected: " + QString::fromStdString(startsound::Describe(
                                                          startsound::CheckOpening(OpeningFile(5, 1000))))},
-        {TimeText(openingCopies[1]), "254344 bytes", "opening_plugin.rco",
+        {TimeText(openingCopies[1]), "254344 bytes", "opening_plugin.rco", here,
          "an opening_plugin.rco as expected, with a VAG sound in both copies"},
-        {TimeText(menuCopies[2]), "25000 bytes", "topmenu_plugin.rco", "a menu file of the English edition"},
+        {TimeText(menuCopies[2]), "25000 bytes", "topmenu_plugin.rco", here, "a menu file of the English edition"},
+        {TimeText(BackupsOf(backupsFolder, "new.vag").at(0)), "700 bytes", "new.vag", vagFolder, "a VAG sound"},
+        {TimeText(BackupsOf(backupsFolder, "ColdBoot.vag").at(0)), "600 bytes", "ColdBoot.vag", vagFolder,
+         "a VAG sound"},
     };
     QCOMPARE(dialog.rows, expected);
     QVERIFY(menuCopies[0].number == 2 && TimeText(menuCopies[0]).endsWith(" (2)"));
@@ -264,7 +275,7 @@ void WindowBackupsTest::dialogListsTheChosenFilesBackupsNewestFirst() {
     QCOMPARE(dialog.defaultButton, QStringLiteral("Restore"));
     QCOMPARE(dialog.enabledButtons.size(), 2);
     QVERIFY(dialog.enabledButtons.contains("Restore") && dialog.enabledButtons.contains("Cancel"));
-    QVERIFY2(dialog.text.contains(ToQString(backupsFolder)), qPrintable(dialog.text));
+    QVERIFY2(dialog.text.contains(Native(backupsFolder)), qPrintable(dialog.text));
     QCOMPARE(Snapshot(folder->path()), filesBefore);
     QCOMPARE(Snapshot(backupsFolder), backupsBefore);
     QCOMPARE(EditTexts().value(0), QString::fromLatin1(loaded.texts[0]));
@@ -300,7 +311,7 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
     const QString time = TimeText(copies[0]);
     QCOMPARE(seen[0].rows[0].value(0), time);
     QCOMPARE(seen[1].kind, QStringLiteral("box"));
-    QCOMPARE(seen[1].text, "Restore " + ToQString(path) + " to its copy of " + time +
+    QCOMPARE(seen[1].text, "Restore " + Native(path) + " to its copy of " + time +
                                "? Its current bytes are kept as a backup first.");
     QCOMPARE(seen[1].defaultButton, QStringLiteral("No"));
 
@@ -309,8 +320,8 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
         QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
     const backups::BackupEntry kept = BackupHolding(WindowBackups(), "topmenu_plugin.rco", patched);
     QCOMPARE(BackupsOf(WindowBackups(), "topmenu_plugin.rco").size(), 2u);
-    QCOMPARE(seen[2].text, ToQString(path) + " is restored to its copy of " + time +
-                               ".\nThe bytes it held are kept as " + ToQString(kept.path) + ".");
+    QCOMPARE(seen[2].text, Native(path) + " is restored to its copy of " + time +
+                               ".\nThe bytes it held are kept as " + Native(kept.path) + ".");
 
     // Loaded again: the next patch expects the restored strings, and is let through.
     QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
@@ -347,22 +358,23 @@ void WindowBackupsTest::restoreOfTheOpeningFileShowsItsSoundAgain() {
 #endif
     const qsizetype linesBefore = LogLines().size();
 
-    // The padded VAG file was kept as well, but is none of the chosen files.
+    // The padded VAG file was kept as well, and is listed after the chosen file's copy.
     QCOMPARE(BackupsOf(WindowBackups(), "new.vag").size(), 1u);
     answers->PickRow(0, QStringLiteral("Restore"));
     answers->PressYes();
     Action("aRestoreFromBackup")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen[0].rows.size(), 1);
+    QCOMPARE(seen[0].rows.size(), 2);
     QCOMPARE(seen[0].rows[0].value(2), QStringLiteral("opening_plugin.rco"));
+    QCOMPARE(seen[0].rows[1].value(2), QStringLiteral("new.vag"));
 
     QVERIFY(ReadAll(opening) == original);
     const backups::BackupEntry copy = BackupHolding(WindowBackups(), "opening_plugin.rco", original);
     const backups::BackupEntry kept = BackupHolding(WindowBackups(), "opening_plugin.rco", inserted);
     QCOMPARE(LogLines().mid(linesBefore),
-             (QStringList{ToQString(opening) + " is restored to its copy of " + TimeText(copy) + ".",
-                          "The bytes it held are kept as " + ToQString(kept.path) + "."}));
+             (QStringList{Native(opening) + " is restored to its copy of " + TimeText(copy) + ".",
+                          "The bytes it held are kept as " + Native(kept.path) + "."}));
 #if QUIRNEL_SOUND
     QVERIFY(waveform->Columns() == shownBefore);
 #endif
@@ -403,7 +415,7 @@ void WindowBackupsTest::cancelAndNoLeaveEveryFileAsItWas() {
     QCOMPARE(seen.size(), answer == "no" || answer == "enter" ? 2 : 1);
     QCOMPARE(seen[0].rows.size(), 2);
     QCOMPARE(seen[0].rows[1].value(2), QStringLiteral("opening_plugin.rco"));
-    if (seen.size() == 2) QVERIFY2(seen[1].text.startsWith("Restore " + ToQString(opening)), qPrintable(seen[1].text));
+    if (seen.size() == 2) QVERIFY2(seen[1].text.startsWith("Restore " + Native(opening)), qPrintable(seen[1].text));
 
     QCOMPARE(Snapshot(folder->path()), filesBefore);
     QCOMPARE(Snapshot(WindowBackups()), backupsBefore);
@@ -459,9 +471,164 @@ void WindowBackupsTest::keysPickTheRowAndRestoreNeedsOne() {
     QCOMPARE(seen[0].rows.size(), 3);
     QVERIFY(ReadAll(path) == copies[1]);
     QVERIFY(BackupHolding(WindowBackups(), "topmenu_plugin.rco", current).size == current.size());
-    QVERIFY2(seen[2].text.startsWith(ToQString(path) + " is restored to its copy of " +
+    QVERIFY2(seen[2].text.startsWith(Native(path) + " is restored to its copy of " +
                                      TimeText(BackupHolding(WindowBackups(), "topmenu_plugin.rco", copies[1])) + "."),
              qPrintable(seen[2].text));
+}
+
+// The reported case: a German file loaded, and a newer copy of an English
+// topmenu_plugin.rco from another folder in the backups. That copy is listed
+// apart, marked, and never preselected; restoring it asks first, naming both
+// paths and both editions, and Enter there answers No.
+void WindowBackupsTest::aCopyFromAnotherFolderIsApartAndAsked() {
+    const auto elsewhere = *folder / "other" / "topmenu_plugin.rco";
+    const Bytes english = FullMenuFile(ProfileFor(Language::English)).bytes;
+    backups::Keep(WindowBackups(), elsewhere, english, Minute(5));
+    const MenuFixture german = LoadedMenuFile(Language::German);
+    const auto path = *folder / "topmenu_plugin.rco";
+
+    // No copy of this file yet: nothing is preselected, and Enter restores nothing.
+    answers->PressKeys({Qt::Key_Return, Qt::Key_Escape});
+    Action("aRestoreFromBackup")->trigger();
+    QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].rows.size(), 1);
+    QCOMPARE(seen[0].selectedRow, -1);
+    QCOMPARE(seen[0].rows[0].value(3), "other folder: " + Native(elsewhere.parent_path()));
+    QVERIFY(ReadAll(path) == german.bytes);
+
+    // With a copy of its own, that one comes first and is preselected.
+    const Bytes patched = PatchSlot4(QStringLiteral("Hi"));
+    answers->PressKeys({Qt::Key_Down, Qt::Key_Return});
+    answers->PressKey(Qt::Key_Return);
+    Action("aRestoreFromBackup")->trigger();
+    seen = answers->Take();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].selectedRow, 0);
+    QCOMPARE(seen[0].rows.size(), 2);
+    QCOMPARE(seen[0].rows[0].value(3), QStringLiteral("this file"));
+    QCOMPARE(seen[0].rows[1].value(3), "other folder: " + Native(elsewhere.parent_path()));
+    const Seen& question = seen[1];
+    QCOMPARE(question.defaultButton, QStringLiteral("No"));
+    QVERIFY2(question.text.startsWith("This copy came from " + Native(elsewhere) + ", not from " + Native(path) +
+                                      ".\n\nThis copy is a menu file of the English edition; " + Native(path) +
+                                      " is loaded as the German edition.\n\nRestore " + Native(path)),
+             qPrintable(question.text));
+    QVERIFY(ReadAll(path) == patched);
+
+    // Yes writes it, as asked; the reload as German then fails, as warned.
+    answers->PressKeys({Qt::Key_Down, Qt::Key_Return});
+    answers->PressYes();
+    answers->PressOk();
+    answers->PressOk();
+    Action("aRestoreFromBackup")->trigger();
+    seen = answers->Take();
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[3].icon, QMessageBox::Critical);
+    QVERIFY(ReadAll(path) == english);
+}
+
+// After A -> B -> C, a restore of A, and a patch to D, the copy preselected
+// is A: the bytes the file held just before its last change, however long
+// ago that content was first kept.
+void WindowBackupsTest::theBytesBeforeTheLastChangeArePreselected() {
+    const MenuFixture a = LoadedMenuFile(Language::English);
+    const auto path = *folder / "topmenu_plugin.rco";
+    PatchSlot4(QStringLiteral("B"));
+    PatchSlot4(QStringLiteral("C"));
+    // Back to A: its copy is the oldest of the three rows.
+    answers->PickRow(1, QStringLiteral("Restore"));
+    answers->PressYes();
+    answers->PressOk();
+    Action("aRestoreFromBackup")->trigger();
+    QCOMPARE(answers->Take().size(), 3);
+    QVERIFY(ReadAll(path) == a.bytes);
+    PatchSlot4(QStringLiteral("D"));
+    QCOMPARE(BackupsOf(WindowBackups(), "topmenu_plugin.rco").size(), 3u);
+
+    // Enter and Yes take the preselected copy: A again.
+    answers->PressKeys({Qt::Key_Return});
+    answers->PressYes();
+    answers->PressOk();
+    Action("aRestoreFromBackup")->trigger();
+    const QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0].selectedRow, 0);
+    QVERIFY(ReadAll(path) == a.bytes);
+}
+
+// An earlier ColdBoot.vag that an extraction replaced is listed under its
+// own name and goes back to its own path; the log says so.
+void WindowBackupsTest::coldBootVagGoesBackToItsOwnFile() {
+    const auto opening = *folder / "opening_plugin.rco", coldBoot = *folder / "ColdBoot.vag";
+    WriteAll(opening, OpeningFile(60));
+    const Bytes earlier = VagSound(600, 61);
+    WriteAll(coldBoot, earlier);
+    ChooseOpeningFile(opening);
+    answers->Take();
+    Click(QStringLiteral("SpeedButton4"));
+    const Bytes extracted = ReadAll(coldBoot);
+    QVERIFY(extracted != earlier);
+    const qsizetype linesBefore = LogLines().size();
+
+    answers->PickRow(0, QStringLiteral("Restore"));
+    answers->PressYes();
+    Action("aRestoreFromBackup")->trigger();
+    const QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].rows.size(), 1);
+    QCOMPARE(seen[0].selectedRow, -1);
+    QCOMPARE(seen[0].rows[0].value(2), QStringLiteral("ColdBoot.vag"));
+    QCOMPARE(seen[0].rows[0].value(3), Native(folder->path()));
+    QVERIFY2(seen[1].text.startsWith("Restore " + Native(coldBoot) + " to its copy of "), qPrintable(seen[1].text));
+    QVERIFY(ReadAll(coldBoot) == earlier);
+    QVERIFY(ReadAll(opening) == OpeningFile(60));
+    const backups::BackupEntry kept = BackupHolding(WindowBackups(), "ColdBoot.vag", extracted);
+    const QStringList lines = LogLines().mid(linesBefore);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(Native(coldBoot) + " is restored to its copy of "), qPrintable(lines[0]));
+    QCOMPARE(lines[1], "The bytes it held are kept as " + Native(kept.path) + ".");
+}
+
+// A copy in the backups folder, chosen as the file to change, is refused
+// before anything is written: as the menu file, as the opening file.
+void WindowBackupsTest::aCopyChosenAsTheFileToChangeIsRefused() {
+    const MenuFixture fixture = LoadedMenuFile(Language::English);
+    PatchSlot4(QStringLiteral("Hi"));
+    const backups::BackupEntry menuCopy = BackupHolding(WindowBackups(), "topmenu_plugin.rco", fixture.bytes);
+    const auto opening = *folder / "opening_plugin.rco";
+    WriteAll(opening, OpeningFile(62));
+    const auto openingCopy = backups::Keep(WindowBackups(), opening, OpeningFile(63)).path;
+    const auto refusal = [&](const std::filesystem::path& copy, const std::filesystem::path& original) {
+        return " is a copy kept in the backups folder \"" + Native(WindowBackups()) +
+               "\", which is never changed. Its original is \"" + Native(original) + "\".";
+    };
+    const Folder backupsBefore = Snapshot(WindowBackups());
+
+    LoadMenuFile(menuCopy.path);
+    answers->Take();
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(seen[0].text, "Nothing was written: \"" + Native(menuCopy.path) + "\"" +
+                               refusal(menuCopy.path, *folder / "topmenu_plugin.rco"));
+
+    ChooseOpeningFile(openingCopy);
+    answers->Take();
+    for (const char* button : {"SpeedButton4", "SpeedButton5"}) {
+        if (QString::fromLatin1(button) == "SpeedButton5") answers->ChooseFile(ToQString(*folder / "new.vag"));
+        WriteAll(*folder / "new.vag", VagSound(1000, 64));
+        answers->PressOk();
+        Click(QString::fromLatin1(button));
+        seen = answers->Take();
+        QCOMPARE(seen.back().icon, QMessageBox::Critical);
+        QVERIFY2(seen.back().text.endsWith(refusal(openingCopy, opening)), qPrintable(seen.back().text));
+        QVERIFY(ReadAll(*folder / "new.vag") == VagSound(1000, 64));
+    }
+    QCOMPARE(Snapshot(WindowBackups()), backupsBefore);
+    QVERIFY(ReadAll(opening) == OpeningFile(62));
 }
 
 // A file that another holder has open is not restored: the error box says

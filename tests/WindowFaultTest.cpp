@@ -7,6 +7,7 @@
 // open, the buttons enabled as before (but "Patch File" after a failed load),
 // no file left open, and the same action run again without a fault works.
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+#include "app/MessageBoxes.h"
 #include "app/UMain.h"
 #if QUIRNEL_SOUND
 #include "app/SoundPanel.h"
@@ -229,7 +231,10 @@ void WindowFaultTest::CheckCleanRun(Action action) {
                     Slice(opening, startsound::SoundStart, startsound::SoundLength));
             break;
         case Action::Insert: {
-            QCOMPARE(lines.size(), 8);
+            // A VAG file filled up by an earlier run needs no padding, and no copy.
+            const bool padding = !lines.contains(QStringLiteral("Padding done! Added 0 Byte"));
+            QCOMPARE(lines.size(), padding ? 9 : 8);
+            if (padding) QVERIFY(lines[5].startsWith("The VAG file as it was before the padding is kept as "));
             QCOMPARE(lines.last(), QStringLiteral("All done!"));
             Bytes padded = sound;
             padded.resize(startsound::SoundLength, 0);
@@ -323,7 +328,15 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                 const QString loadAgain = core.partlyPatched ? "\n\nPart of the patch may be in the file now: load it "
                                                                "again to see what it holds, then patch it."
                                                              : "";
-                QVERIFY2(boxes[0].text == core.error + "." + loadAgain, qPrintable(where + ": " + boxes[0].text));
+                // The same error, but where it names a copy kept before the
+                // first write: the window keeps its own in its backups folder.
+                static const QRegularExpression copy(QStringLiteral("\"[^\"]*Backups[/\\\\][^\"]*\""));
+                const QString expected = QString(ErrorBoxText(core.error) + loadAgain).replace(copy, "<copy>");
+                QVERIFY2(QString(boxes[0].text).replace(copy, "<copy>") == expected,
+                         qPrintable(where + ": " + boxes[0].text));
+                if (core.error.contains("kept as"))
+                    QVERIFY2(boxes[0].text.contains(QDir::toNativeSeparators(ToQString(WindowBackups()))),
+                             qPrintable(where + ": " + boxes[0].text));
             } else if (core.readFailed) {
                 QVERIFY2(boxes.size() == 1, qPrintable(where));
                 QVERIFY2(boxes[0].icon == QMessageBox::NoIcon &&

@@ -45,6 +45,7 @@
 #include "app/Contrast.h"
 #include "app/MessageBoxes.h"
 #include "app/UMain.h"
+#include "backups/Backups.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -768,6 +769,9 @@ void WindowTest::soundRoadExtractsAndInserts() {
                                vag + " is <= the original",
                                "Padding begins...",
                                "Padding done! Added 880 Byte",
+                               "The VAG file as it was before the padding is kept as " +
+                                   QDir::toNativeSeparators(ToQString(
+                                       backups::ListBackups(WindowBackups(), soundPath.filename()).at(0).path)),
                                "Inserting into opening_plugin.rco...",
                                "Patching the fileheader now...",
                                "All done!"};
@@ -944,7 +948,7 @@ void WindowTest::insertionAsksAboutAnUnexpectedOpeningFile() {
     answers->PressYes();
     Click(QStringLiteral("SpeedButton5"));
     QCOMPARE(answers->Take().size(), 2);
-    QCOMPARE(LogLines().size(), 3 + 8);
+    QCOMPARE(LogLines().size(), 3 + 9);
     QCOMPARE(LogLines().last(), size == int{startsound::OpeningFileSize}
                                     ? QStringLiteral("All done!")
                                     : QStringLiteral("The Filesize differes from the original File - something went "
