@@ -5,6 +5,7 @@
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
 #include <QAudioBuffer>
 #include <QAudioFormat>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressDialog>
@@ -27,6 +28,7 @@
 #include "app/SoundFile.h"
 #include "app/SoundOutput.h"
 #include "app/SoundPanel.h"
+#include "backups/Backups.h"
 #include "startsound/StartupSound.h"
 #include "support/FormSession.h"
 #include "support/ModalAnswers.h"
@@ -380,7 +382,8 @@ void SoundTest::panelFollowsEachInsertion() {
     WriteAll(wavePath, WavFile(waveSound, 1, 11025));
     InsertAndWrite(wavePath);
     QCOMPARE(answers->Take().size(), 2);
-    QCOMPARE(LogLines().mid(8), (QStringList{"Converted tone.wav: 1.000 s at 11025 Hz",
+    // Eight lines of the VAG road, and where the VAG file's copy is kept.
+    QCOMPARE(LogLines().mid(9), (QStringList{"Converted tone.wav: 1.000 s at 11025 Hz",
                                              "Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                              "All done!"}));
     CheckShows(waveSound, 11025);
@@ -498,6 +501,9 @@ void SoundTest::vagUnderASoundFileNameTakesTheVagRoad() {
     QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(OpeningPath()), "Checking Filesize of " + shown,
                                       shown + " is <= the original", "Padding begins...",
                                       QStringLiteral("Padding done! Added %1 Byte").arg(SoundLength - image.size()),
+                                      "The VAG file as it was before the padding is kept as " +
+                                          QDir::toNativeSeparators(ToQString(
+                                              backups::ListBackups(WindowBackups(), "tone.wav").at(0).path)),
                                       "Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                       "All done!"}));
     Bytes padded = image;
