@@ -6,7 +6,7 @@ namespace menutext {
 
 std::size_t DecodeUnits(std::span<const unsigned char> bytes, StoredString& stored) {
     std::size_t used = 0;
-    while (!stored.terminated && used + 1 < bytes.size()) {
+    while (!stored.terminated && used + 1 < bytes.size() && stored.bytes.size() + used < 2 * MaxStringUnits) {
         const unsigned unit = bytes[used] | static_cast<unsigned>(bytes[used + 1]) << 8;
         used += 2;
         if (unit == 0)
@@ -30,15 +30,18 @@ StoredString ReadStoredString(fileio::File& file, std::uint32_t offset) {
     StoredString stored;
     // A field of the largest limit, 28 characters and its 0 unit, fits in one read.
     unsigned char chunk[64];
+    const auto cannotRead = [&](const std::string& why) {
+        return fileio::FileError(fileio::ErrorKind::Read, file.path(),
+                                 "Cannot read the menu text at byte " + std::to_string(offset) + " of \"" +
+                                     fileio::DisplayPath(file.path()) + "\": " + why);
+    };
     for (;;) {
         const std::size_t got = file.ReadUpTo(chunk, sizeof chunk);
         DecodeUnits(std::span(chunk, got), stored);
         if (stored.terminated) return stored;
-        if (got < sizeof chunk)
-            throw fileio::FileError(fileio::ErrorKind::Read, file.path(),
-                                    "Cannot read the menu text at byte " + std::to_string(offset) + " of \"" +
-                                        fileio::DisplayPath(file.path()) +
-                                        "\": the file ends before the text does");
+        if (stored.bytes.size() >= 2 * MaxStringUnits)
+            throw cannotRead("the text there does not end within " + std::to_string(2 * MaxStringUnits) + " bytes");
+        if (got < sizeof chunk) throw cannotRead("the file ends before the text does");
     }
 }
 

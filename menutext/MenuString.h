@@ -22,7 +22,8 @@ struct StoredString {
 };
 
 // Decodes bytes, two to a unit, onto stored until its 0 unit; an odd last byte
-// is left. Returns the bytes used, which it also appends to stored.bytes.
+// is left, and so is what lies past MaxStringUnits units of the string.
+// Returns the bytes used, which it also appends to stored.bytes.
 std::size_t DecodeUnits(std::span<const unsigned char> bytes, StoredString& stored);
 
 // True when the string fills the room of a slot of this limit exactly, as
@@ -30,8 +31,14 @@ std::size_t DecodeUnits(std::span<const unsigned char> bytes, StoredString& stor
 // limit units, each from 1 to 255, then the 0 unit.
 bool FillsItsRoom(const StoredString& stored, int limit);
 
+// The most units a menu string is read to, its 0 unit among them: far above
+// the largest room (28 characters), and a bound on what a file of any size
+// can make the program read and hold for one string.
+inline constexpr std::size_t MaxStringUnits = 1024;
+
 // Reads the string that begins at offset, up to its 0 unit. Throws a read
-// error when the file ends before the 0 unit.
+// error when the file ends before the 0 unit, or when the string has no 0
+// unit within MaxStringUnits.
 StoredString ReadStoredString(fileio::File& file, std::uint32_t offset);
 
 // The text of the string at offset; units above 255 are dropped.

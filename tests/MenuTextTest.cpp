@@ -135,6 +135,48 @@ TEST(MenuString, ReadsAcrossChunksAndFailsWithoutTerminator) {
     EXPECT_THROW(ReadMenuString(odd, 0), fileio::FileError);
 }
 
+// A string is read to MaxStringUnits units, its 0 unit among them, and no
+// further: one that has not ended by then is a read error, however long the
+// file, and so is a whole file of one endless string at each slot's load.
+TEST(MenuString, ReadsNoFurtherThanItsBound) {
+    TempDir dir;
+    Bytes bytes = Utf16Field(std::u16string(MaxStringUnits - 1, u'y'));
+    const Bytes endless = Utf16Field(std::u16string(4 * MaxStringUnits, u'x'));
+    bytes.insert(bytes.end(), endless.begin(), endless.end());
+    WriteAll(dir / "menu", bytes);
+    fileio::File file = fileio::File::Open(dir / "menu", fileio::OpenMode::Read);
+    EXPECT_EQ(ReadMenuString(file, 0), std::string(MaxStringUnits - 1, 'y'));
+    const auto endlessAt = static_cast<std::uint32_t>(2 * MaxStringUnits);
+    for (std::uint32_t offset : {endlessAt, static_cast<std::uint32_t>(endlessAt + 2 * MaxStringUnits + 2)}) {
+        const fileio::FileError error = Caught([&] { ReadStoredString(file, offset); });
+        EXPECT_EQ(error.kind(), fileio::ErrorKind::Read);
+        EXPECT_NE(std::string(error.what()).find("at byte " + std::to_string(offset) + " of"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("the text there does not end within 2048 bytes"), std::string::npos)
+            << error.what();
+    }
+    file.Close();
+
+    // The strings a patch compares with end at the same bound as the load's.
+    const MenuSnapshot snapshot = SnapshotOf(endless, ProfileFor(Language::English));
+    for (const auto& stored : snapshot.stored) EXPECT_LE(stored.size(), 2 * MaxStringUnits);
+
+    // The whole file one string: the load stops at slot 1, delivers nothing,
+    // and leaves the file as it was.
+    const Bytes oneString(1 << 20, 'x');
+    WriteAll(dir / "topmenu_plugin.rco", oneString);
+    for (Language language : {Language::English, Language::German}) {
+        int delivered = 0;
+        const fileio::FileError error = Caught([&] {
+            LoadMenuFile(dir / "topmenu_plugin.rco", ProfileFor(language), [&](int, const std::string&) { ++delivered; });
+        });
+        EXPECT_EQ(error.kind(), fileio::ErrorKind::Read);
+        EXPECT_NE(std::string(error.what()).find("does not end"), std::string::npos) << error.what();
+        EXPECT_EQ(delivered, 0);
+        EXPECT_EQ(fileio::OpenFileCount(), 0);
+    }
+    EXPECT_TRUE(ReadAll(dir / "topmenu_plugin.rco") == oneString);
+}
+
 // The field a patch writes: the text padded to the limit, no terminator.
 TEST(MenuString, EncodesPaddedFieldWithoutTerminator) {
     struct Case {
