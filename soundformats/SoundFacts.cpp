@@ -7,8 +7,27 @@ namespace soundformats {
 std::uint64_t AtRate(std::uint64_t samples, std::uint32_t from, std::uint32_t to) {
     if (from == 0 || from == to) return samples;
     // Whole seconds and the rest apart, so that the products stay within 64 bits.
-    return samples / from * to + ((samples % from) * to + from / 2) / from;
+    constexpr std::uint64_t Largest = ~std::uint64_t{0};
+    const std::uint64_t whole = samples / from;
+    if (whole > Largest / to) return Largest;
+    const std::uint64_t rest = ((samples % from) * to + from / 2) / from;
+    return whole * to > Largest - rest ? Largest : whole * to + rest;
 }
+
+namespace {
+
+// A length over MaxStatedSeconds makes the facts damage.
+SoundFacts& CheckStatedLength(SoundFacts& facts) {
+    if (facts.stated && facts.stated->sampleRate != 0 && facts.stated->samples / facts.stated->sampleRate >= MaxStatedSeconds) {
+        facts.verdict = SoundFacts::Verdict::Damaged;
+        facts.why = "it states a length of more than " + std::to_string(MaxStatedSeconds / 3600) +
+                    " hours, more than any sound file holds";
+        facts.stated.reset();
+    }
+    return facts;
+}
+
+}  // namespace
 
 SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize) {
     SoundFacts facts;
@@ -29,17 +48,24 @@ SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize) {
             if (const std::optional<std::uint64_t> frames = wav.layout.FrameCount())
                 facts.stated = StatedLength{*frames, wav.layout.sampleRate};
         }
-        return facts;
+        return CheckStatedLength(facts);
     }
     if (IsFlac(read, fileSize)) {
         facts.format = SoundFormat::Flac;
         facts.stated = ReadFlacLength(read, fileSize);
-        return facts;
+        return CheckStatedLength(facts);
     }
     if (IsOgg(read)) {
         facts.format = SoundFormat::Ogg;
-        facts.stated = ReadOggVorbisLength(read, fileSize);
-        return facts;
+        const OggVorbisReading ogg = ReadOggVorbisLength(read, fileSize);
+        if (ogg.cutAfter) {
+            facts.verdict = SoundFacts::Verdict::Damaged;
+            facts.why = "it is cut: its last whole page, which ends at byte " + std::to_string(*ogg.cutAfter) +
+                        ", does not end its stream";
+            return facts;
+        }
+        facts.stated = ogg.stated;
+        return CheckStatedLength(facts);
     }
     if (const std::optional<Mp3Info> mp3 = ReadMp3Header(read, fileSize)) {
         facts.format = SoundFormat::Mp3;
@@ -47,7 +73,7 @@ SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize) {
         if (const std::optional<std::uint64_t> samples = mp3->SoundSampleCount())
             facts.stated = StatedLength{*samples, mp3->sampleRate};
     }
-    return facts;
+    return CheckStatedLength(facts);
 }
 
 SampleRange Mp3SoundRange(const Mp3Info& info, std::uint64_t decodedCount, std::uint32_t decodedRate) {

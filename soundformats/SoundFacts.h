@@ -39,6 +39,10 @@ struct SoundFacts {
     bool DecoderLengthIsExact() const { return !stated && format != SoundFormat::Mp3 && format != SoundFormat::Flac; }
 };
 
+// No sound file holds more than a day: a length stated beyond it is damage,
+// and no count of samples from it reaches the conversion's arithmetic.
+inline constexpr std::uint64_t MaxStatedSeconds = 24 * 60 * 60;
+
 SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize);
 
 // The part of a decoder's output that is the MP3's sound, at decodedRate. A
@@ -51,7 +55,8 @@ struct SampleRange {
 };
 SampleRange Mp3SoundRange(const Mp3Info& info, std::uint64_t decodedCount, std::uint32_t decodedRate);
 
-// A count of samples at one rate, at another, rounded to the nearest.
+// A count of samples at one rate, at another, rounded to the nearest; the
+// largest count there is where it would pass 64 bits.
 std::uint64_t AtRate(std::uint64_t samples, std::uint32_t from, std::uint32_t to);
 
 }  // namespace soundformats

@@ -17,7 +17,7 @@ constexpr std::size_t OggTailSearched = 64 * 1024;
 std::uint64_t FlacStart(const ReadAt& read) { return Id3v2TagSize(ReadUpTo(read, 0, 10)); }
 
 // CRC-32 with the polynomial 0x04C11DB7, not reflected, starting at 0: Ogg's.
-std::uint32_t OggCrc(std::span<const unsigned char> bytes) {
+std::uint32_t OggCrc(std::span<const unsigned char> bytes, std::uint32_t crc = 0) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> entries{};
         for (std::uint32_t n = 0; n < 256; ++n) {
@@ -27,13 +27,13 @@ std::uint32_t OggCrc(std::span<const unsigned char> bytes) {
         }
         return entries;
     }();
-    std::uint32_t crc = 0;
     for (unsigned char byte : bytes) crc = crc << 8 ^ table[(crc >> 24 ^ byte) & 0xFF];
     return crc;
 }
 
-// The whole page that starts at at, if one does there and its CRC is right.
-std::optional<std::span<const unsigned char>> OggPageAt(std::span<const unsigned char> bytes, std::size_t at) {
+// The size of the whole page that starts at at, if one does there and ends
+// within the bytes; its CRC unchecked.
+std::optional<std::size_t> OggPageSizeAt(std::span<const unsigned char> bytes, std::size_t at) {
     if (at + OggPageHeaderSize > bytes.size() || std::memcmp(&bytes[at], "OggS", 4) != 0 || bytes[at + 4] != 0)
         return std::nullopt;
     const std::size_t segments = bytes[at + 26];
@@ -41,12 +41,18 @@ std::optional<std::span<const unsigned char>> OggPageAt(std::span<const unsigned
     std::size_t size = OggPageHeaderSize + segments;
     for (std::size_t i = 0; i < segments; ++i) size += bytes[at + OggPageHeaderSize + i];
     if (at + size > bytes.size()) return std::nullopt;
-    std::vector<unsigned char> page(bytes.begin() + at, bytes.begin() + at + size);
-    const std::uint32_t stored = LittleEndian(&page[22], 4);
-    std::fill(page.begin() + 22, page.begin() + 26, 0);
-    if (OggCrc(page) != stored) return std::nullopt;
-    return bytes.subspan(at, size);
+    return size;
 }
+
+// Whether the page's CRC is right: over the page with its CRC field as zeros.
+bool OggCrcHolds(std::span<const unsigned char> page) {
+    std::array<unsigned char, OggPageHeaderSize> header{};
+    std::copy_n(page.begin(), OggPageHeaderSize, header.begin());
+    std::fill(header.begin() + 22, header.begin() + 26, 0);
+    return OggCrc(page.subspan(OggPageHeaderSize), OggCrc(header)) == LittleEndian(&page[22], 4);
+}
+
+std::uint32_t Serial(std::span<const unsigned char> page) { return LittleEndian(&page[14], 4); }
 
 }  // namespace
 
@@ -76,30 +82,47 @@ std::optional<StatedLength> ReadFlacLength(const ReadAt& read, std::uint64_t fil
     return StatedLength{total, rate};
 }
 
-std::optional<StatedLength> ReadOggVorbisLength(const ReadAt& read, std::uint64_t fileSize) {
+OggVorbisReading ReadOggVorbisLength(const ReadAt& read, std::uint64_t fileSize) {
     // The first page holds the identification header alone: packet type 1,
     // "vorbis", a version, the channels and the rate.
     const std::vector<unsigned char> start = ReadUpTo(read, 0, 4096);
-    const std::optional<std::span<const unsigned char>> first = OggPageAt(start, 0);
-    if (!first) return std::nullopt;
-    const std::size_t body = OggPageHeaderSize + (*first)[26];
-    if (first->size() < body + 16 || (*first)[body] != 1 || std::memcmp(&(*first)[body + 1], "vorbis", 6) != 0)
-        return std::nullopt;
-    const std::uint32_t rate = LittleEndian(&(*first)[body + 12], 4);
-    const std::uint32_t serial = LittleEndian(&(*first)[14], 4);
-    if (rate == 0) return std::nullopt;
+    const std::optional<std::size_t> firstSize = OggPageSizeAt(start, 0);
+    if (!firstSize) return {};
+    const std::span<const unsigned char> first = std::span(start).first(*firstSize);
+    if (!OggCrcHolds(first)) return {};
+    const std::size_t body = OggPageHeaderSize + first[26];
+    if (first.size() < body + 16 || first[body] != 1 || std::memcmp(&first[body + 1], "vorbis", 6) != 0) return {};
+    const std::uint32_t rate = LittleEndian(&first[body + 12], 4);
+    const std::uint32_t serial = Serial(first);
+    if (rate == 0) return {};
 
+    // From the end back, the stream's last page; its CRC checked last, and
+    // within a budget, so that a tail of forged headers costs little.
     const std::uint64_t tailStart = fileSize > OggTailSearched ? fileSize - OggTailSearched : 0;
     const std::vector<unsigned char> tail = ReadUpTo(read, tailStart, static_cast<std::size_t>(fileSize - tailStart));
+    OggVorbisReading reading;
+    bool lastPageSeen = false;
+    std::size_t checked = 0;
     for (std::size_t at = tail.size() >= OggPageHeaderSize ? tail.size() - OggPageHeaderSize + 1 : 0; at-- > 0;) {
-        const std::optional<std::span<const unsigned char>> page = OggPageAt(tail, at);
-        if (!page || LittleEndian(&(*page)[14], 4) != serial) continue;
-        const std::uint64_t granule = std::uint64_t{LittleEndian(&(*page)[10], 4)} << 32 | LittleEndian(&(*page)[6], 4);
-        // -1: no packet ends on this page.
+        const std::optional<std::size_t> size = OggPageSizeAt(tail, at);
+        if (!size || Serial(std::span(tail).subspan(at)) != serial) continue;
+        const std::span<const unsigned char> page = std::span(tail).subspan(at, *size);
+        const std::uint64_t granule = std::uint64_t{LittleEndian(&page[10], 4)} << 32 | LittleEndian(&page[6], 4);
+        // -1: no packet ends on this page; its flag still tells whether the stream ends.
+        if (lastPageSeen && granule == ~std::uint64_t{0}) continue;
+        if (checked + *size > OggCrcBudget) break;
+        checked += *size;
+        if (!OggCrcHolds(page)) continue;
+        if (!lastPageSeen) {
+            lastPageSeen = true;
+            constexpr unsigned char EndOfStream = 0x04;
+            if ((page[5] & EndOfStream) == 0) reading.cutAfter = tailStart + at + *size;
+        }
         if (granule == ~std::uint64_t{0}) continue;
-        return StatedLength{granule, rate};
+        reading.stated = StatedLength{granule, rate};
+        return reading;
     }
-    return std::nullopt;
+    return reading;
 }
 
 }  // namespace soundformats

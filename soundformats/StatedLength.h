@@ -26,7 +26,14 @@ std::optional<StatedLength> ReadFlacLength(const ReadAt& read, std::uint64_t fil
 // An Ogg Vorbis stream: the rate from its identification header, the samples
 // from the granule position of its last page (pages checked by their CRC);
 // nothing for other Ogg streams or when no last page is found in the file's
-// last 64 KiB.
-std::optional<StatedLength> ReadOggVorbisLength(const ReadAt& read, std::uint64_t fileSize);
+// last 64 KiB within OggCrcBudget bytes of CRC checks. A last page without
+// the end-of-stream flag is that of a file cut short: cutAfter says where it
+// ends.
+inline constexpr std::size_t OggCrcBudget = 256 * 1024;
+struct OggVorbisReading {
+    std::optional<StatedLength> stated;
+    std::optional<std::uint64_t> cutAfter;
+};
+OggVorbisReading ReadOggVorbisLength(const ReadAt& read, std::uint64_t fileSize);
 
 }  // namespace soundformats

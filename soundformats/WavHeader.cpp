@@ -39,9 +39,20 @@ WavReading ReadWavHeader(const ReadAt& read, std::uint64_t fileSize) {
 
     std::optional<WavLayout> format;
     std::uint64_t at = RiffHeaderSize;
+    int chunks = 0, emptyIdsInARow = 0;
     while (at + ChunkHeaderSize <= fileSize) {
+        if (++chunks > MaxWavChunks)
+            return Damaged("its header has more than " + std::to_string(MaxWavChunks) + " chunks before its sound data");
         std::array<unsigned char, ChunkHeaderSize> chunk{};
         if (read(at, chunk.data(), chunk.size()) < chunk.size()) return EndsInsideHeader(fileSize);
+        // A header lost to zero bytes (a recording cut off before its header
+        // was written) reads as chunks without a name.
+        emptyIdsInARow = std::all_of(chunk.begin(), chunk.begin() + 4, [](unsigned char c) { return c == 0; })
+                             ? emptyIdsInARow + 1
+                             : 0;
+        if (emptyIdsInARow == MaxEmptyChunkIds)
+            return Damaged("its header runs into zero bytes at byte " +
+                           std::to_string(at - (MaxEmptyChunkIds - 1) * ChunkHeaderSize));
         const std::uint32_t size = LittleEndian(chunk.data() + 4, 4);
         const std::uint64_t body = at + ChunkHeaderSize;
         if (Is(chunk.data(), "fmt ")) {

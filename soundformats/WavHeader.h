@@ -39,7 +39,14 @@ struct WavReading {
     std::string why;
 };
 
-// Walks the chunks of a RIFF/WAVE file of fileSize bytes up to its data chunk.
+// The chunks before the data chunk that a WAV may have (real ones have a
+// handful), and the chunks without a name in a row that make its header
+// damaged: bounds on the reads of a header, whatever its bytes.
+inline constexpr int MaxWavChunks = 256;
+inline constexpr int MaxEmptyChunkIds = 2;
+
+// Walks the chunks of a RIFF/WAVE file of fileSize bytes up to its data chunk,
+// at most MaxWavChunks of them, one read each (two for the format chunk).
 // A data size of 0xFFFFFFFF, which a writer that cannot seek back leaves,
 // counts as "up to the end of the file". Read failures throw.
 WavReading ReadWavHeader(const ReadAt& read, std::uint64_t fileSize);
