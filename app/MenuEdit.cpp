@@ -10,6 +10,24 @@
 #include <QMimeData>
 #include <QToolTip>
 
+CaptionText WithoutControls(const QString& text) {
+    CaptionText caption;
+    const QList<uint> characters = text.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t character = characters[i];
+        if (character == u'\r' && i + 1 < characters.size() && characters[i + 1] == u'\n') continue;
+        if (character == u'\n' || character == u'\r' || character == u'\t') {
+            caption.text += u' ';
+            ++caption.spaced;
+        } else if (IsControlCharacter(character)) {
+            ++caption.controlsLeftOut;
+        } else {
+            caption.text += QString::fromUcs4(&character, 1);
+        }
+    }
+    return caption;
+}
+
 TMenuEdit::TMenuEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     setValidator(new TMenuTextValidator(this));
@@ -65,12 +83,24 @@ void TMenuEdit::dropEvent(QDropEvent* event) {
     setFocus(Qt::MouseFocusReason);
 }
 
+// What an input method commits is typed text: its line breaks and tabs
+// become spaces and its other control characters are left out, as a paste's.
+void TMenuEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const CaptionText commit = WithoutControls(event->commitString());
+    if (commit.text == event->commitString()) return QLineEdit::inputMethodEvent(event);
+    QInputMethodEvent cleaned(event->preeditString(), event->attributes());
+    cleaned.setCommitString(commit.text, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&cleaned);
+    event->setAccepted(cleaned.isAccepted());
+}
+
 void TMenuEdit::PasteFrom(QClipboard::Mode mode) { PasteKeeping(QApplication::clipboard()->text(mode)); }
 
 void TMenuEdit::PasteKeeping(const QString& pasted) {
+    const CaptionText caption = WithoutControls(pasted);
     QString kept;
     int leftOut = 0;
-    for (char32_t character : pasted.toUcs4()) {
+    for (char32_t character : caption.text.toUcs4()) {
         if (character >= 1 && character <= 0xFF)
             kept += QChar(static_cast<char16_t>(character));
         else
@@ -81,12 +111,25 @@ void TMenuEdit::PasteKeeping(const QString& pasted) {
     kept.truncate(room);
     if (!kept.isEmpty() || hasSelectedText()) insert(kept);
     QStringList notes;
+    if (caption.spaced > 0)
+        notes << (caption.spaced == 1 ? tr("Made 1 line break or tab a space")
+                                      : tr("Made %1 line breaks and tabs spaces").arg(caption.spaced));
+    if (caption.controlsLeftOut > 0)
+        notes << (caption.controlsLeftOut == 1
+                      ? tr("Left out 1 control character")
+                      : tr("Left out %1 control characters").arg(caption.controlsLeftOut));
     if (leftOut > 0)
         notes << (leftOut == 1 ? tr("Left out 1 character that the menu cannot show")
                                : tr("Left out %1 characters that the menu cannot show").arg(leftOut));
-    if (cut) notes << (limit_ == 1 ? tr("Cut to 1 character") : tr("Cut to %1 characters").arg(limit_));
+    if (cut) notes << CutNote();
     if (!notes.isEmpty()) ShowNote(notes.join(u'\n'));
 }
+
+QString TMenuEdit::CutNote() const {
+    return limit_ == 1 ? tr("Cut to 1 character") : tr("Cut to %1 characters").arg(limit_);
+}
+
+void TMenuEdit::ShowCutNote() { ShowNote(CutNote()); }
 
 void TMenuEdit::ShowNote(const QString& note) {
     QToolTip::showText(mapToGlobal(QPoint(0, height())), note, this);
@@ -118,6 +161,20 @@ QValidator::State TMenuTextValidator::validate(QString& input, int&) const {
     if (!edit_->isUndoAvailable() || edit_->isRedoAvailable()) return Acceptable;
     for (QChar character : input)
         if (!IsMenuCharacter(character)) return Invalid;
-    if (input.size() > edit_->Limit() && input.size() >= before_.size()) return Invalid;
+    // What was added lies between the text's unchanged start and end. A
+    // control character there comes from no paste or input method of the
+    // edit's (they change them first): a text loaded with one keeps it.
+    qsizetype start = 0, end = 0;
+    while (start < input.size() && start < before_.size() && input[start] == before_[start]) ++start;
+    while (end < input.size() - start && end < before_.size() - start &&
+           input[input.size() - 1 - end] == before_[before_.size() - 1 - end])
+        ++end;
+    const QStringView added = QStringView(input).mid(start, input.size() - start - end);
+    for (QChar character : added)
+        if (IsControlCharacter(character.unicode())) return Invalid;
+    if (input.size() > edit_->Limit() && input.size() >= before_.size()) {
+        if (!added.isEmpty()) edit_->ShowCutNote();
+        return Invalid;
+    }
     return Acceptable;
 }

@@ -9,6 +9,22 @@
 // The menu file stores the values 1 to 255 of ISO 8859-1; 0 would end the string.
 inline bool IsMenuCharacter(QChar character) { return character.unicode() >= 1 && character.unicode() <= 0xFF; }
 
+// The control characters (C0, DEL and C1): a caption is one line that the
+// console draws, so none of them is taken from what the user types or pastes.
+inline bool IsControlCharacter(char32_t character) {
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+// Text as a caption takes it: a line feed, carriage return (a CR LF pair
+// once) or tab becomes a space, and the other control characters are left
+// out; the counts of both.
+struct CaptionText {
+    QString text;
+    int spaced = 0;
+    int controlsLeftOut = 0;
+};
+CaptionText WithoutControls(const QString& text);
+
 // A single-line edit for one menu string. It holds ISO 8859-1 text, and its
 // limit bounds only what the user types or pastes: a longer text that is
 // already there (loaded from a file, or kept from the other language's
@@ -29,19 +45,25 @@ public:
     void MarkWritten() { written_ = text(); }
     bool Changed() const { return text() != written_; }
 
-    // Pastes what the menu can hold: characters outside ISO 8859-1 are left
+    // Pastes what the menu can hold: line breaks and tabs become spaces,
+    // other control characters and characters outside ISO 8859-1 are left
     // out, and the text is cut at the limit. A note beside the edit says
-    // what was left out or cut.
+    // what was replaced, left out or cut.
     void PasteKeeping(const QString& pasted);
+
+    // The note beside the edit that typing past the limit shows, as a paste cut there does.
+    void ShowCutNote();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void PasteFrom(QClipboard::Mode mode);
+    QString CutNote() const;
     void ShowNote(const QString& note);
 
     int limit_ = 1;

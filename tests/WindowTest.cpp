@@ -183,6 +183,7 @@ private slots:
     void loadAsTheOtherEdition();
     void pasteKeepsWhatTheMenuCanShow_data();
     void pasteKeepsWhatTheMenuCanShow();
+    void pastedLineBreakReachesTheFileAsASpace();
     void loadedCaptionsLoseTheirPadding();
     void closingAsksAboutChangedCaptions_data();
     void closingAsksAboutChangedCaptions();
@@ -717,6 +718,12 @@ void WindowTest::editsTakeOnlyIso8859_1() {
     composed.setCommitString(QStringLiteral("\u65E5"));
     QApplication::sendEvent(edit, &composed);
     QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF"));
+    // What an input method commits is typed text: a caption is one line.
+    QInputMethodEvent lines;
+    lines.setCommitString(QStringLiteral("a\nb\tc\u0001"));
+    QApplication::sendEvent(edit, &lines);
+    QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF") + "a b c");
+    ReplaceText(edit, QString::fromLatin1("\xC4\xFF"));
     // A paste keeps what the file can hold (pasteKeepsWhatTheMenuCanShow).
     QApplication::clipboard()->setText(QStringLiteral("a\u2013b"));
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
@@ -2002,6 +2009,16 @@ void WindowTest::pasteKeepsWhatTheMenuCanShow_data() {
     QTest::newRow("nothing left") << "abc" << QStringLiteral("\u65E5\u672C") << "abc"
                                   << "Left out 2 characters that the menu cannot show";
     QTest::newRow("full") << "abcdefgh" << "x" << "abcdefgh" << "Cut to 8 characters";
+    // A caption is one line: line breaks and tabs become spaces (a CR LF pair
+    // one space), the other control characters of C0 and C1 and DEL are left out.
+    QTest::newRow("a line feed") << "" << "Line\nTwo" << "Line Two" << "Made 1 line break or tab a space";
+    QTest::newRow("CR LF, CR and tab") << "" << "a\r\nb\rc\td" << "a b c d" << "Made 3 line breaks and tabs spaces";
+    QTest::newRow("other controls") << "a" << QStringLiteral("\u0001b\u001Bc\u007F\u0085d\u009F") << "abcd"
+                                    << "Left out 5 control characters";
+    QTest::newRow("one control") << "" << QStringLiteral("x\u009B") << "x" << "Left out 1 control character";
+    QTest::newRow("line break, controls, cut")
+        << "" << QStringLiteral("Line one\u0002\nLine two") << "Line one"
+        << "Made 1 line break or tab a space\nLeft out 1 control character\nCut to 8 characters";
 }
 
 void WindowTest::pasteKeepsWhatTheMenuCanShow() {
@@ -2065,8 +2082,41 @@ void WindowTest::loadedCaptionsLoseTheirPadding() {
 
     QTest::mouseClick(Edit(4), Qt::LeftButton);
     QTest::keyClick(Edit(4), Qt::Key_End);
+    QToolTip::hideText();
     Type(Edit(4), QStringLiteral("123456789"));
     QCOMPARE(Edit(4)->text(), QStringLiteral("Hi123456"));
+    // Typing past the limit says so, as a paste cut there does.
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Cut to 8 characters"));
+}
+
+// A line break pasted into a caption reaches the file as a space, and the
+// other control characters not at all: the bytes on disk after the patch.
+void WindowTest::pastedLineBreakReachesTheFileAsASpace() {
+    const auto& english = ProfileFor(Language::English);
+    const MenuFixture fixture = FullMenuFile(english);
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(path);
+    answers->Take();
+    QLineEdit* edit = Edit(19);  // 18 characters
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("Line one\nLine two\u0007"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("Line one Line two"));
+
+    answers->PressOk();
+    Click(QStringLiteral("SpeedButton2"));
+    answers->Take();
+    const Bytes patched = ReadAll(path);
+    Bytes expected = fixture.bytes;
+    Put(expected, english.places[18].offset, PatchedField("Line one Line two", 18));
+    QVERIFY(patched == expected);
+    const Bytes field = Slice(patched, english.places[18].offset, 2 * 18);
+    for (std::size_t at = 0; at < field.size(); at += 2)
+        QVERIFY2(field[at] >= 0x20 && field[at + 1] == 0, qPrintable(QString::number(at)));
 }
 
 // Closing with changed captions asks whether to patch them first: Yes (the
