@@ -60,8 +60,8 @@ SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize) {
         const OggVorbisReading ogg = ReadOggVorbisLength(read, fileSize);
         if (ogg.cutAfter) {
             facts.verdict = SoundFacts::Verdict::Damaged;
-            facts.why = "it is cut: its last whole page, which ends at byte " + std::to_string(*ogg.cutAfter) +
-                        ", does not end its stream";
+            facts.why = "it ends at byte " + std::to_string(fileSize) + " before its stream does (its last whole page ends at byte " +
+                        std::to_string(*ogg.cutAfter) + ")";
             return facts;
         }
         facts.stated = ogg.stated;

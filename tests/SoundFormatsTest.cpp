@@ -10,6 +10,8 @@
 
 using namespace soundformats;
 using testsupport::Bytes;
+using testsupport::OggPage;
+using testsupport::VorbisIdentification;
 
 namespace {
 
@@ -361,48 +363,6 @@ TEST(SoundFacts, StatedLengthsAndVerdicts) {
 
 namespace {
 
-// CRC-32 as Ogg's pages hold it: polynomial 0x04C11DB7, not reflected, from 0.
-std::uint32_t OggCrc(const Bytes& bytes) {
-    std::uint32_t crc = 0;
-    for (unsigned char byte : bytes) {
-        crc ^= std::uint32_t{byte} << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
-
-// An Ogg page of one packet (up to 254 bytes), its CRC right.
-Bytes OggPage(unsigned char flags, std::uint64_t granule, std::uint32_t sequence, const Bytes& packet,
-              std::uint32_t serial = 0x1234) {
-    Bytes page;
-    Append(page, "OggS");
-    page.push_back(0);
-    page.push_back(flags);
-    AppendLittle(page, static_cast<std::uint32_t>(granule), 4);
-    AppendLittle(page, static_cast<std::uint32_t>(granule >> 32), 4);
-    AppendLittle(page, serial, 4);
-    AppendLittle(page, sequence, 4);
-    AppendLittle(page, 0, 4);  // the CRC, below
-    page.push_back(1);
-    page.push_back(static_cast<unsigned char>(packet.size()));
-    page.insert(page.end(), packet.begin(), packet.end());
-    const std::uint32_t crc = OggCrc(page);
-    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
-    return page;
-}
-
-// A Vorbis identification packet, cut after its rate and one byte more: what
-// the reader looks at.
-Bytes VorbisIdentification(std::uint32_t rate) {
-    Bytes packet{1};
-    Append(packet, "vorbis");
-    AppendLittle(packet, 0, 4);  // version
-    packet.push_back(1);         // channels
-    AppendLittle(packet, rate, 4);
-    packet.insert(packet.end(), 4, 0);
-    return packet;
-}
-
 constexpr unsigned char BeginsStream = 0x02, EndsStream = 0x04;
 
 // A reader of bytes in memory that counts what it is asked for, and fails
@@ -473,6 +433,7 @@ TEST(SoundFacts, HostileFilesEndWithinTheirBound) {
     // Ogg Vorbis: the 47-byte file that states 0xFFFFFFB000000000 samples at
     // 96 Hz; a stream cut after a whole page; a tail of forged page headers.
     const Bytes hugeOgg = OggPage(BeginsStream | EndsStream, 0xFFFFFFB000000000, 0, VorbisIdentification(96));
+    EXPECT_EQ(hugeOgg.size(), 47u);
     Bytes wholeOgg = OggPage(BeginsStream, 0, 0, VorbisIdentification(22050));
     const Bytes lastPage = OggPage(EndsStream, 44100, 1, Bytes(200, 0x5A));
     Bytes cutOgg = wholeOgg;
@@ -521,7 +482,8 @@ TEST(SoundFacts, HostileFilesEndWithinTheirBound) {
         {"Ogg of 0xFFFFFFB000000000 samples at 96 Hz", hugeOgg, Verdict::Damaged, moreThanADay, 12},
         {"Ogg whole", wholeOgg, Verdict::Decode, "", 12, 44100},
         {"Ogg cut after a whole page", cutOgg, Verdict::Damaged,
-         "it is cut: its last whole page, which ends at byte " + std::to_string(cutAt) + ", does not end its stream",
+         "it ends at byte " + std::to_string(cutOgg.size()) + " before its stream does (its last whole page ends at byte " +
+             std::to_string(cutAt) + ")",
          12},
         {"Ogg with a tail of forged headers", forgedTail, Verdict::Decode, "", 12},
         {"FLAC of 2^36 - 1 samples at 1 Hz", hugeFlac, Verdict::Damaged, moreThanADay, 12},

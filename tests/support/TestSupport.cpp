@@ -67,6 +67,36 @@ Bytes Pattern(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+Bytes OggPage(unsigned char flags, std::uint64_t granule, std::uint32_t sequence, const Bytes& packet,
+              std::uint32_t serial) {
+    Bytes page{'O', 'g', 'g', 'S', 0, flags};
+    const auto append = [&page](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) page.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    append(granule, 8);
+    append(serial, 4);
+    append(sequence, 4);
+    append(0, 4);  // the CRC, below
+    page.push_back(1);
+    page.push_back(static_cast<unsigned char>(packet.size()));
+    page.insert(page.end(), packet.begin(), packet.end());
+    // Ogg's CRC-32: polynomial 0x04C11DB7, not reflected, from 0.
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= std::uint32_t{byte} << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    return page;
+}
+
+Bytes VorbisIdentification(std::uint32_t rate) {
+    Bytes packet{1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 1};  // type, name, version 0, 1 channel
+    for (int i = 0; i < 4; ++i) packet.push_back(static_cast<unsigned char>(rate >> (8 * i)));
+    packet.insert(packet.end(), 3, 0);
+    return packet;
+}
+
 Bytes Utf16Field(const std::u16string& text) {
     Bytes bytes;
     for (char16_t unit : text) {

@@ -91,6 +91,14 @@ Bytes VagSound(std::size_t size, unsigned seed);
 // of each copy of the sound that fits.
 Bytes OpeningFile(unsigned seed, std::size_t size = 254344);
 
+// An Ogg page of one packet of up to 254 bytes, its CRC right; flags 0x02
+// begin the stream, 0x04 end it.
+Bytes OggPage(unsigned char flags, std::uint64_t granule, std::uint32_t sequence, const Bytes& packet,
+              std::uint32_t serial = 0x1234);
+// The start of a Vorbis identification packet, up to its rate and 3 bytes
+// more: as much of it as the header readers look at.
+Bytes VorbisIdentification(std::uint32_t rate);
+
 // Everything the file layer was asked to do, in order; optionally one
 // operation, counted from 1, fails or falls short.
 class FaultPlan {
