@@ -248,9 +248,19 @@ namespace {
 
 constexpr std::uint32_t DefaultSampleRate = 44100;
 
-std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening) {
+// The rate of the sound the conversion replaces; 44100 Hz when it gives none.
+// A rate outside the plausible range is refused: converted to it, a sound
+// would be nonsense, or nothing at all.
+std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening, const std::filesystem::path& soundFile) {
     const std::optional<vagcodec::VagHeader> header = vagcodec::ParseVagHeader(startsound::ReadFirstCopy(opening));
-    return header && header->sampleRate != 0 ? header->sampleRate : DefaultSampleRate;
+    if (!header || header->sampleRate == 0) return DefaultSampleRate;
+    if (!vagcodec::IsPlausibleRate(header->sampleRate))
+        throw std::runtime_error("Cannot convert " + Quoted(soundFile) + ": the sound in " + Quoted(opening) +
+                                 " gives a sample rate of " + std::to_string(header->sampleRate) +
+                                 " Hz, which is not plausible (" + std::to_string(vagcodec::LowestPlausibleRate) +
+                                 " to " + std::to_string(vagcodec::HighestPlausibleRate) +
+                                 " Hz). Nothing was written.");
+    return header->sampleRate;
 }
 
 }  // namespace
@@ -258,7 +268,7 @@ std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening) {
 ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
                                 QWidget* progressParent) {
     ConvertedSound converted;
-    converted.sampleRate = SampleRateOfSoundIn(opening);
+    converted.sampleRate = SampleRateOfSoundIn(opening, soundFile);
     converted.samples = DecodeSoundFile(soundFile, converted.sampleRate, progressParent);
     converted.image = vagcodec::EncodeVag(converted.samples, converted.sampleRate, "ColdBoot.aif");
     converted.image.resize(startsound::SoundLength, 0);

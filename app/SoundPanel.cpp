@@ -135,11 +135,14 @@ void TSoundPanel::ShowImage(std::span<const unsigned char> image, const QString&
                       static_cast<qsizetype>(sound->samples.size() * sizeof(std::int16_t)));
     sampleRate_ = sound->sampleRate;
     Waveform->SetSamples(sound->samples);
-    lSampleRate->setText(tr("Sample rate: %1 Hz").arg(sampleRate_));
+    // A rate outside the plausible range comes from a damaged or forged
+    // header: it is shown as such, and no length is computed from it.
+    const bool plausible = vagcodec::IsPlausibleRate(sampleRate_);
+    lSampleRate->setText(plausible || sampleRate_ == 0 ? tr("Sample rate: %1 Hz").arg(sampleRate_)
+                                                       : tr("Sample rate: %1 Hz, not plausible").arg(sampleRate_));
     // Three decimals tell a sound a millisecond too long from the longest that fits.
-    lLength->setText(sampleRate_ == 0
-                         ? tr("Length: unknown")
-                         : tr("Length: %1 s").arg(double(sound->samples.size()) / sampleRate_, 0, 'f', 3));
+    lLength->setText(!plausible ? tr("Length: unknown")
+                                : tr("Length: %1 s").arg(double(sound->samples.size()) / sampleRate_, 0, 'f', 3));
     const std::uint64_t used =
         std::min<std::uint64_t>(vagcodec::HeaderSize + std::uint64_t{header->dataSize}, startsound::SoundLength);
     lRoom->setText(tr("Room: %1 of %2 bytes (%3 %)")
@@ -182,6 +185,11 @@ void TSoundPanel::UpdatePlayButton() {
         reason = tr("No audio output: this computer offers no device to play the sound on.");
     else if (sampleRate_ == 0)
         reason = tr("The sound gives no sample rate to play it at.");
+    else if (!vagcodec::IsPlausibleRate(sampleRate_))
+        reason = tr("The sound's sample rate of %1 Hz is not plausible (%2 to %3 Hz): it is not played.")
+                     .arg(sampleRate_)
+                     .arg(vagcodec::LowestPlausibleRate)
+                     .arg(vagcodec::HighestPlausibleRate);
     else if (!output_->CanPlayAt(sampleRate_))
         reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
     sbPlay->setEnabled(reason.isEmpty());

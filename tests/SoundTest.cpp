@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "app/MonoMixer.h"
@@ -217,6 +218,9 @@ private slots:
     void conversionEndsWithNothingWritten_data();
     void conversionEndsWithNothingWritten();
     void silentDecoderEndsInTheErrorBox();
+    void wavWithoutItsHeaderIsRefusedAtOnce();
+    void implausibleRateIsNotUsed_data();
+    void implausibleRateIsNotUsed();
     void stereoIsAsLoudAsItsMono_data();
     void stereoIsAsLoudAsItsMono();
     void mp3KeepsItsLength_data();
@@ -626,6 +630,17 @@ void SoundTest::refusedWithNothingWritten_data() {
                                "Nothing was written\\.";
     QTest::newRow("FLAC cut in half") << "cut.flac" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << stopsEarly << 0;
     QTest::newRow("MP3 cut in half") << "cut.mp3" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << stopsEarly << 0;
+    QTest::newRow("Ogg cut short")
+        << "cut.ogg" << Bytes() << FfmpegTone(3, 22050) << 90 << 0
+        << "%1 is damaged: it ends at byte \\d+ before its stream does \\(its last whole page ends at byte \\d+\\)\\. "
+           "Nothing was written\\."
+        << 0;
+    // 0xFFFFFFB000000000 samples at 96 Hz, whose count at the opening's rate passes 64 bits.
+    QTest::newRow("Ogg of 2^64 samples")
+        << "huge.ogg" << OggPage(0x06, 0xFFFFFFB000000000, 0, VorbisIdentification(96)) << QStringList() << 100 << 0
+        << "%1 is damaged: it states a length of more than 24 hours, more than any sound file holds\\. "
+           "Nothing was written\\."
+        << 0;
     QTest::newRow("Ogg damaged in the middle")
         << "damaged.ogg" << Bytes() << FfmpegTone(3, 22050) << 100 << 500 << stopsEarly << 0;
     const QString tooLong = "%1 is 600\\.\\d{3} s long: at 22050 Hz the longest sound that fits is 8\\.001 s\\. "
@@ -682,9 +697,8 @@ void SoundTest::refusedWithNothingWritten() {
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
 
-// Four hours of silence at 8000 Hz, converted for a sound at 10 Hz (whose
-// room holds 4.9 hours): the decoder runs long enough for the progress to
-// show, without the wait cursor over its Cancel button. Cancel, or the
+// A decoder whose source delivers nothing runs long enough for the progress
+// to show, without the wait cursor over its Cancel button. Cancel, or the
 // window's close, ends the conversion with nothing written, said in the log
 // without a box, and what is typed meanwhile reaches nothing.
 void SoundTest::conversionEndsWithNothingWritten_data() {
@@ -699,9 +713,15 @@ void SoundTest::conversionEndsWithNothingWritten() {
     QSKIP("made by ffmpeg, a program of the build machine");
 #endif
     const auto soundPath = *folder / "long.flac";
-    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "14400", ToQString(soundPath)}));
-    ChooseOpening(OpeningWith(Tone(2.0, 10, 1, 8000), 10));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "3", ToQString(soundPath)}));
+    ChooseOpening(OpeningWith(Tone(2.0, 22050, 440, 8000), 22050));
     const Folder before = Snapshot(folder->path());
+    struct Hook {
+        Hook() {
+            SetSoundSourceHook([](QIODevice&) { return std::unique_ptr<QIODevice>(new StalledSource); });
+        }
+        ~Hook() { SetSoundSourceHook({}); }
+    } hook;
     QLineEdit* edit = Edit(1);
     const QString text = edit->text();
     // Keys as a user types them ahead: into an edit, and Enter for a box.
@@ -768,6 +788,113 @@ void SoundTest::silentDecoderEndsInTheErrorBox() {
     QVERIFY(Snapshot(folder->path()) == before);
     QCOMPARE(LogLines(), QStringList{"Nothing was written."});
     QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// A recording whose header was never written ("RIFF", size 0xFFFFFFFF,
+// "WAVE", then 256 MiB of zeros): refused as damaged after a few reads of
+// its header, with nothing written.
+void SoundTest::wavWithoutItsHeaderIsRefusedAtOnce() {
+    const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
+    ChooseOpening(opening);
+    const auto soundPath = *folder / "recording.wav";
+    const Bytes start{'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'};
+    WriteAll(soundPath, start);
+    constexpr std::uintmax_t Size = 256u << 20;
+    std::filesystem::resize_file(soundPath, Size);  // zeros, sparse where the file system can
+    const auto listing = [this] {
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder->path()))
+            if (entry.is_regular_file()) sizes[entry.path().string()] = entry.file_size();
+        return sizes;
+    };
+    const auto before = listing();
+
+    std::uint64_t read = 0;
+    {
+        const ReadCounter counter(soundPath);
+        Insert(soundPath, true);
+        read = counter.Bytes();
+    }
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, "\"" + ToQString(soundPath) +
+                           "\" is damaged: its header runs into zero bytes at byte 12. Nothing was written.");
+    QVERIFY2(read <= 64, qPrintable(QString::number(read)));
+    QVERIFY(listing() == before);
+    QVERIFY(ReadAll(OpeningPath()) == opening);
+    Bytes soundStart(start.size());
+    fileio::File sound = fileio::File::Open(soundPath, fileio::OpenMode::Read);
+    sound.Read(soundStart.data(), soundStart.size());
+    sound.Close();
+    QVERIFY(soundStart == start);
+    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
+}
+
+// The sample rate in the opening file's VAG header is used only from 1000 to
+// 96000 Hz. Outside, the panel says it is not plausible and shows no length,
+// Play stays off, and a conversion to it is refused, with nothing written.
+// 0 keeps its meaning: no length, and a conversion at 44100 Hz.
+void SoundTest::implausibleRateIsNotUsed_data() {
+    QTest::addColumn<quint32>("rate");
+    QTest::newRow("0") << 0u;
+    QTest::newRow("1 Hz") << 1u;
+    QTest::newRow("999 Hz") << 999u;
+    QTest::newRow("1000 Hz") << 1000u;
+    QTest::newRow("96000 Hz") << 96000u;
+    QTest::newRow("96001 Hz") << 96001u;
+    QTest::newRow("2^31 Hz") << 0x80000000u;
+    QTest::newRow("2^32 - 1 Hz") << 0xFFFFFFFFu;
+}
+
+void SoundTest::implausibleRateIsNotUsed() {
+    QFETCH(quint32, rate);
+    const bool plausible = rate >= 1000 && rate <= 96000;
+    const Samples samples = Tone(0.2, 22050, 440, 8000);
+    const Bytes opening = OpeningWith(samples, rate);
+    ChooseOpening(opening);
+    QCOMPARE(Waveform()->Text(), QString());  // the waveform needs no rate
+    const auto decoded = vagcodec::DecodeVag(CopyOf(samples, rate));
+    QVERIFY(decoded);
+    if (plausible) {
+        QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: %1 Hz").arg(rate));
+        QCOMPARE(Shown("lLength"), QStringLiteral("Length: %1 s").arg(double(decoded->samples.size()) / rate, 0, 'f', 3));
+    } else {
+        QCOMPARE(Shown("lSampleRate"), rate == 0 ? QStringLiteral("Sample rate: 0 Hz")
+                                                 : QStringLiteral("Sample rate: %1 Hz, not plausible").arg(rate));
+        QCOMPARE(Shown("lLength"), QStringLiteral("Length: unknown"));
+        QVERIFY(!PlayButton()->isEnabled());
+        if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink")
+            QCOMPARE(PlayButton()->toolTip(),
+                     rate == 0 ? QStringLiteral("The sound gives no sample rate to play it at.")
+                               : QStringLiteral("The sound's sample rate of %1 Hz is not plausible (1000 to 96000 Hz): "
+                                                "it is not played.")
+                                     .arg(rate));
+    }
+
+    const auto soundPath = *folder / "tone.wav";
+    WriteAll(soundPath, WavFile(Tone(0.5, 22050, 440, 8000), 1, 22050));
+    const Folder before = Snapshot(folder->path());
+    if (plausible || rate == 0) {
+        answers->ChooseFile(ToQString(soundPath));
+        answers->PressKey(Qt::Key_Escape);
+        Click(QStringLiteral("SpeedButton5"));
+        QCOMPARE(answers->Take().value(1).text, QStringLiteral("Write this sound into opening_plugin.rco?"));
+        const QString converted = LogLines().value(0);
+        QVERIFY2(converted.startsWith("Converted tone.wav: 0.") &&
+                     converted.endsWith(QStringLiteral(" s at %1 Hz").arg(rate == 0 ? 44100 : rate)),
+                 qPrintable(converted));
+        QCOMPARE(LogLines().value(1), QStringLiteral("Nothing was written."));
+    } else {
+        Insert(soundPath, true);
+        const Seen box = answers->Take().value(1);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, QStringLiteral("Cannot convert \"%1\": the sound in \"%2\" gives a sample rate of %3 Hz, "
+                                          "which is not plausible (1000 to 96000 Hz). Nothing was written.")
+                               .arg(ToQString(soundPath), ToQString(OpeningPath()))
+                               .arg(rate));
+        QCOMPARE(LogLines(), QStringList{"Nothing was written."});
+    }
+    QVERIFY(Snapshot(folder->path()) == before);
 }
 
 // A stereo file whose two channels hold the same signal converts at the level

@@ -23,6 +23,14 @@ struct VagHeader {
     std::array<char, 16> name{};    // zero-padded, not necessarily terminated
 };
 
+// The sample rates a VAG sound may plausibly have. A rate of 0 gives none
+// (the sound then has no length and does not play, and a conversion takes
+// 44100 Hz); any other rate outside the range is read from a damaged or
+// forged header, and nothing is computed from it.
+inline constexpr std::uint32_t LowestPlausibleRate = 1000;
+inline constexpr std::uint32_t HighestPlausibleRate = 96000;
+inline bool IsPlausibleRate(std::uint32_t rate) { return rate >= LowestPlausibleRate && rate <= HighestPlausibleRate; }
+
 // True when the bytes begin with "VAGp" (at least 4 bytes are needed).
 bool StartsWithVagMagic(std::span<const unsigned char> bytes);
 
