@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Benchmarks the conversion of sound files that are far too long for the
 # room: a 1-hour MP3 (128 kbit/s stereo, some 57 MB) and a 2-hour FLAC, both
-# of silence, against the floor of converting a 1-second WAV. Each is
+# of silence, and of two files whose headers would have the program read on
+# and on: a 256 MiB WAV whose header was lost to zeros ("RIFF", size
+# 0xFFFFFFFF, "WAVE", then zeros: empty chunks to its end) and an Ogg Vorbis
+# file whose last 64 KiB are forged page headers; against the floor of
+# converting a 1-second WAV. Each is
 # converted in a process of its own (tests/SoundConversionBenchmark.cpp), for
 # an opening_plugin.rco whose sound is at 44100 Hz, where the room holds
 # 4 s. Prints the median wall-clock and processor times from the start of the
 # conversion to its result, the median peak memory of the process, and the
-# ratios of memory to the floor's. Goals: each long file refused within
-# 1000 ms, with a peak memory at most 1.2 times the floor's.
+# ratios of memory to the floor's. Goals: each long or hostile file refused
+# within 1000 ms, with a peak memory at most 1.2 times the floor's.
 #
 # The files are made with ffmpeg in a temporary folder (half a minute on
 # two cores). Builds the benchmark as the program is built (RelWithDebInfo)
@@ -34,6 +38,15 @@ echo "Making the sound files with ffmpeg..."
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=1:sample_rate=44100" "$work/second.wav"
 ffmpeg -loglevel error -y -f lavfi -i "anullsrc=r=44100:cl=stereo" -t 3600 -b:a 128k "$work/hour.mp3"
 ffmpeg -loglevel error -y -f lavfi -i "anullsrc=r=44100:cl=stereo" -t 7200 "$work/two-hours.flac"
+printf 'RIFF\xff\xff\xff\xffWAVE' >"$work/lost-header.wav"
+truncate -s 256M "$work/lost-header.wav"
+# The first page of a Vorbis stream at 22050 Hz (the fuzzing's seed), then
+# 64 KiB of page headers of its serial, 27 bytes apart: the 255 segments each
+# claims are the bytes of the headers after it, so that every page in the
+# first half of the tail fits the file and would be checked by its CRC.
+head -c 47 tests/fuzz/corpus/sound/ogg-vorbis >"$work/forged-tail.ogg"
+forged=$(printf 'OggS\\x00\\xff\\xe8\\x03\\x00\\x00\\x00\\x00\\x00\\x00\\x34\\x12\\x00\\x00'; printf '\\xff%.0s' $(seq 9))
+for _ in $(seq 2500); do printf "$forged"; done >>"$work/forged-tail.ogg"
 
 # Median of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -60,7 +73,8 @@ holds() { awk -v a="$2" -v b="$3" "BEGIN { exit !($1) }"; }
 row "1-second WAV (the floor)"
 
 missed=0
-for entry in "hour.mp3:1-hour MP3, $(du -m "$work/hour.mp3" | cut -f1) MB" "two-hours.flac:2-hour FLAC, $(du -m "$work/two-hours.flac" | cut -f1) MB"; do
+for entry in "hour.mp3:1-hour MP3, $(du -m "$work/hour.mp3" | cut -f1) MB" "two-hours.flac:2-hour FLAC, $(du -m "$work/two-hours.flac" | cut -f1) MB" \
+             "lost-header.wav:256 MiB WAV of empty chunks" "forged-tail.ogg:Ogg, 64 KiB of forged pages"; do
   measure "$work/${entry%%:*}"
   row "${entry#*:}"
   [ "$outcome" = refused ] || { echo "  not refused" >&2; missed=1; }
