@@ -1961,7 +1961,11 @@ void WindowTest::firstStepsSayWhy() {
 // button and loads the file again under it, ready to patch at its places.
 void WindowTest::loadAsTheOtherEdition() {
     const auto& german = ProfileFor(Language::German);
-    const MenuFixture fixture = FullMenuFile(german);
+    MenuFixture fixture = FullMenuFile(german);
+    // The English places hold data of the file's own: here short strings,
+    // which end well within the bound of a read and fill no room.
+    for (const menutext::SlotPlace& place : ProfileFor(Language::English).places)
+        Put(fixture.bytes, place.offset, Utf16Field(u"x"));
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
     Click(QStringLiteral("rEnglish"));
