@@ -46,10 +46,9 @@ std::optional<std::size_t> OggPageSizeAt(std::span<const unsigned char> bytes, s
 
 // Whether the page's CRC is right: over the page with its CRC field as zeros.
 bool OggCrcHolds(std::span<const unsigned char> page) {
-    std::array<unsigned char, OggPageHeaderSize> header{};
-    std::copy_n(page.begin(), OggPageHeaderSize, header.begin());
-    std::fill(header.begin() + 22, header.begin() + 26, 0);
-    return OggCrc(page.subspan(OggPageHeaderSize), OggCrc(header)) == LittleEndian(&page[22], 4);
+    constexpr unsigned char Zeros[4] = {};
+    const std::uint32_t crc = OggCrc(page.subspan(26), OggCrc(Zeros, OggCrc(page.first(22))));
+    return crc == LittleEndian(&page[22], 4);
 }
 
 std::uint32_t Serial(std::span<const unsigned char> page) { return LittleEndian(&page[14], 4); }
