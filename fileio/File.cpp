@@ -310,7 +310,12 @@ bool FileExists(const std::filesystem::path& path) { return os::IsRegularFile(pa
 
 std::filesystem::path DirectoryPart(const std::filesystem::path& path) { return os::DirectoryPart(path); }
 
-std::string DisplayPath(const std::filesystem::path& path) { return os::DisplayPath(path); }
+// A path put together from parts ("C:/Users/x/Backups" / "ColdBoot.vag")
+// shows with the system's separators only: on Windows every '/' as '\'.
+std::string DisplayPath(const std::filesystem::path& path) {
+    std::filesystem::path shown = path;
+    return os::DisplayPath(shown.make_preferred());
+}
 
 void FlushFolder(const std::filesystem::path& folder) {
     const int error = Ask({Operation::Flush, folder}) == Fault::None ? os::FlushFolder(folder) : kInjected;

@@ -122,7 +122,8 @@ bool FileExists(const std::filesystem::path& path);
 // a file in the same folder.
 std::filesystem::path DirectoryPart(const std::filesystem::path& path);
 
-// The path as the user chose it, as UTF-8 text for logs and messages.
+// The path as the user chose it, with the system's separators (on Windows a
+// backslash for every slash), as UTF-8 text for logs and messages.
 std::string DisplayPath(const std::filesystem::path& path);
 
 // Makes the names in a folder last a power cut: a file created or renamed in

@@ -736,7 +736,8 @@ void WindowBackupsTest::showBackupsFolderAsksTheOpenerForIt() {
     QCOMPARE(seen.size(), opens ? 0 : 1);
     if (!opens) {
         QCOMPARE(seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(seen[0].text, "The backups folder \"" + ToQString(WindowBackups()) +
+        // With the system's separators, though Qt names the folder with '/' on Windows too.
+        QCOMPARE(seen[0].text, "The backups folder \"" + QDir::toNativeSeparators(ToQString(WindowBackups())) +
                                    "\" is not shown: no file manager opened it.");
     }
 }

@@ -883,9 +883,13 @@ void WindowTest::extractionAsksAboutAnUnexpectedOpeningFile() {
     QStringList extracted = firstLines + firstLines;
     extracted << "ColdBoot.vag has been extracted to " + ToQString(folder->path()) + QDir::separator();
     QCOMPARE(LogLines().mid(0, 5), extracted);
-    // An earlier ColdBoot.vag of another sound is kept, and the log says where.
+    // An earlier ColdBoot.vag of another sound is kept, and the log says where,
+    // with the system's separators (Qt names the backups folder with '/' on
+    // Windows too).
     QCOMPARE(LogLines().size(), earlier ? 6 : 5);
-    if (earlier) QVERIFY2(LogLines().last().startsWith("The earlier ColdBoot.vag is kept as "), qPrintable(LogLines().last()));
+    const QString keptAs = "The earlier ColdBoot.vag is kept as " +
+                           QDir::toNativeSeparators(ToQString(WindowBackups()) + "/ColdBoot.vag ");
+    if (earlier) QVERIFY2(LogLines().last().startsWith(keptAs), qPrintable(LogLines().last()));
     QVERIFY(ReadAll(coldBoot) == Slice(opening, startsound::SoundStart, startsound::SoundLength));
     QVERIFY(ReadAll(openingPath) == opening);
 }
