@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTreeView>
 
 #include "app/PrivateRegistry.h"
@@ -51,6 +52,13 @@ void SelectOfferedFileOnceListed(QFileDialog* dialog) {
     });
 }
 
+// The user's documents folder; the home folder where the system names none,
+// or it does not exist.
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 // A popup of the dialog, such as the list of completions for a typed name,
 // would stay on screen over the window when Enter closes the dialog, and take
 // the next click there only to close itself.
@@ -61,7 +69,7 @@ void ClosePopups() {
 }  // namespace
 
 TOpenDialog::TOpenDialog(const QString& name, const QStringList& filters, const QString& fileName, QWidget* parent)
-    : QObject(parent), owner_(parent), filters_(filters), fileName_(fileName), startFolder_(QDir::currentPath()) {
+    : QObject(parent), owner_(parent), filters_(filters), fileName_(fileName) {
     setObjectName(name);
 }
 
@@ -79,8 +87,9 @@ QFileDialog* TOpenDialog::Dialog() {
     // Qt's dialog reads the folders of earlier runs as it is made, and again
     // as it makes its widgets (TPrivateRegistryScope).
     const TPrivateRegistryScope privateRegistry;
-    // Where a dialog made at start-up would open, not where another one was last.
-    dialog_ = new QFileDialog(owner_, QString(), startFolder_);
+    // Where a dialog made at start-up would open, not where another one was
+    // last. The documents folder is looked up only now: start-up does not pay for it.
+    dialog_ = new QFileDialog(owner_, QString(), startFolder_.isEmpty() ? DocumentsFolder() : startFolder_);
     dialog_->setObjectName(objectName());
 #ifdef Q_OS_WIN
     // Windows' own dialog, as its users know it.
@@ -123,6 +132,10 @@ void TOpenDialog::SetFolder(const QString& folder) {
     if (chosen_) return;
     startFolder_ = folder;
     if (dialog_) dialog_->setDirectory(folder);
+}
+
+void TOpenDialog::SetFirstFolder(const QString& folder) {
+    if (!dialog_ && !chosen_) startFolder_ = folder;
 }
 
 bool TOpenDialog::Execute() {

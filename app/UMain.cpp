@@ -51,6 +51,9 @@ constexpr QSize ControlsSize(641, 657);
 constexpr QPoint WindowPosition(143, 9);
 constexpr QSize WindowSize(655, 688);
 
+// The folder of a chosen file; empty when none is chosen.
+QString FolderOf(const QString& path) { return path.isEmpty() ? QString() : QFileInfo(path).absolutePath(); }
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -140,11 +143,14 @@ void TForm1::CreateSoundBox() {
 void TForm1::CreateDialogs() {
     // "*" rather than "*.*", which outside Windows would hide names without a dot.
     const QString allFiles = tr("All (*)");
+    // The file's own name first; a renamed copy ("topmenu_plugin (backup).rco")
+    // one filter away.
+    const QString rcoFiles = tr("RCO files (*.rco)");
     OpenDialog1 = new TOpenDialog(QStringLiteral("OpenDialog1"),
-                                  {QStringLiteral("topmenu_plugin.rco (topmenu_plugin.rco)")},
+                                  {QStringLiteral("topmenu_plugin.rco (topmenu_plugin.rco)"), rcoFiles, allFiles},
                                   QStringLiteral("topmenu_plugin.rco"), this);
     OpenDialog2 = new TOpenDialog(QStringLiteral("OpenDialog2"),
-                                  {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), allFiles},
+                                  {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), rcoFiles, allFiles},
                                   QStringLiteral("opening_plugin.rco"), this);
 #if QUIRNEL_SOUND
     OpenDialog3 = new TOpenDialog(QStringLiteral("OpenDialog3"),
@@ -272,7 +278,10 @@ void TForm1::rEnglishClick() {
     }
 }
 
+// At its first opening a .rco dialog opens where the file of the other box
+// is: the two files usually lie side by side.
 void TForm1::SpeedButton1Click() {
+    OpenDialog1->SetFirstFolder(FolderOf(ChosenPath(eOpening)));
     if (OpenDialog1->Execute()) LoadMenu(OpenDialog1->FileName());
 }
 
@@ -332,6 +341,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
+    OpenDialog2->SetFirstFolder(FolderOf(ChosenPath(ETM)));
     if (OpenDialog2->Execute()) ChooseOpeningFile(OpenDialog2->FileName());
 }
 

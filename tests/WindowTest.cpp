@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -103,6 +105,13 @@ int HighlightedPixels(const QImage& image) {
     return count;
 }
 
+// Where a file dialog opens at first: the user's documents folder, or the
+// home folder where the system names none that exists.
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir::toNativeSeparators(!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath());
+}
+
 // The system's own words for a missing file, as the file layer ends its
 // message with them: they differ between systems (and Wine has its own).
 QString MissingFileText() {
@@ -162,6 +171,10 @@ private slots:
     void tabOrderAndFocus();
     void smallWindowScrollsAllControlsTogether();
     void dialogsOpenWhereTheirFileIs();
+    void rcoDialogsStartBesideTheOtherFile_data();
+    void rcoDialogsStartBesideTheOtherFile();
+    void rcoDialogsShowRenamedCopies_data();
+    void rcoDialogsShowRenamedCopies();
     void noPopupStaysAfterADialogCloses();
     void focusGoesToTheFirstEditAfterALoad();
     void onlyTheFocusedEditShowsFocusAndSelection();
@@ -431,7 +444,7 @@ void WindowTest::menuRoadPatchesTheFile() {
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs[0].name, QStringLiteral("OpenDialog1"));
     QCOMPARE(dialogs[0].fileName, QStringLiteral("topmenu_plugin.rco"));
-    QCOMPARE(dialogs[0].filters, QStringList{"topmenu_plugin.rco (topmenu_plugin.rco)"});
+    QCOMPARE(dialogs[0].filters, (QStringList{"topmenu_plugin.rco (topmenu_plugin.rco)", "RCO files (*.rco)", "All (*)"}));
     QCOMPARE(dialogs[0].fileMode, QFileDialog::AnyFile);
     QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
     QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
@@ -741,7 +754,7 @@ void WindowTest::soundRoadExtractsAndInserts() {
     const Seen dialog = answers->Take().value(0);
     QCOMPARE(dialog.name, QStringLiteral("OpenDialog2"));
     QCOMPARE(dialog.fileName, QStringLiteral("opening_plugin.rco"));
-    QCOMPARE(dialog.filters, (QStringList{"opening_plugin.rco (opening_plugin.rco)", "All (*)"}));
+    QCOMPARE(dialog.filters, (QStringList{"opening_plugin.rco (opening_plugin.rco)", "RCO files (*.rco)", "All (*)"}));
     QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(openingPath));
     QVERIFY(Control(QStringLiteral("SpeedButton4"))->isEnabled());
     QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
@@ -1354,10 +1367,13 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     std::filesystem::create_directories(sounds);
     for (const char* name : {"opening_plugin.rco", "other.rco"}) WriteAll(menus / name, Pattern(33000, 1));
 
-    // The first time, with only a bare name, in the folder the program started in.
+    // The first time, with only a bare name and no file in the other box, in
+    // the user's documents folder (the home folder where there is none), not
+    // merely where the program started.
     ChooseOpeningFile(menus / "opening_plugin.rco");
     Seen seen = answers->Take().value(0);
-    QCOMPARE(seen.folder, QDir::toNativeSeparators(QDir::currentPath()));
+    QCOMPARE(seen.folder, DocumentsFolder());
+    QVERIFY(seen.folder != QDir::toNativeSeparators(QDir::currentPath()));
     QCOMPARE(seen.fileName, QStringLiteral("opening_plugin.rco"));
     QCOMPARE(form->findChildren<QFileDialog*>().size(), 1);
 
@@ -1375,15 +1391,15 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     QCOMPARE(selected, QStringList{"opening_plugin.rco"});
     QCOMPARE(form->findChildren<QFileDialog*>().size(), 1);
 
-    // Another dialog opens, the first time, where the program started, not
-    // where the last one was; then where its own file is.
+    // The other .rco dialog opens, the first time, where the file of the
+    // other box is (rcoDialogsStartBesideTheOtherFile); then where its own file is.
     const auto menuPath = sounds / "topmenu_plugin.rco";
     WriteAll(menuPath, FullMenuFile(ProfileFor(Language::English)).bytes);
     Click(QStringLiteral("rEnglish"));
     LoadMenuFile(menuPath);
     seen = answers->Take().value(0);
     QCOMPARE(seen.name, QStringLiteral("OpenDialog1"));
-    QCOMPARE(seen.folder, QDir::toNativeSeparators(QDir::currentPath()));
+    QCOMPARE(seen.folder, ToQString(menus));
     answers->Answer([&selected](QWidget* window) {
         selected = SelectedOnceListed(window);
         window->close();
@@ -1430,6 +1446,119 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     Click(QStringLiteral("SpeedButton3"));
     QCOMPARE(answers->Take().size(), 1);
     QCOMPARE(cut, QStringList());
+}
+
+// A .rco dialog opens the first time in the folder of the file chosen in the
+// other box: both files of the console usually lie side by side. Once it has
+// opened, it opens where it was last, wherever the other file goes.
+void WindowTest::rcoDialogsStartBesideTheOtherFile_data() {
+    QTest::addColumn<QString>("first");   // the button whose file is chosen first
+    QTest::addColumn<QString>("second");  // the other box's button
+    QTest::addColumn<QString>("dialog");  // the other box's dialog
+    QTest::newRow("menu file first") << "SpeedButton1" << "SpeedButton3" << "OpenDialog2";
+    QTest::newRow("opening file first") << "SpeedButton3" << "SpeedButton1" << "OpenDialog1";
+}
+
+void WindowTest::rcoDialogsStartBesideTheOtherFile() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, dialog);
+    const auto firmware = folder->path() / "firmware";
+    const auto elsewhere = folder->path() / "elsewhere";
+    std::filesystem::create_directories(firmware);
+    std::filesystem::create_directories(elsewhere);
+    Click(QStringLiteral("rEnglish"));
+    const auto chooseFirst = [&](const std::filesystem::path& in) {
+        const char* name = first == "SpeedButton1" ? "topmenu_plugin.rco" : "opening_plugin.rco";
+        WriteAll(in / name, first == "SpeedButton1" ? FullMenuFile(ProfileFor(Language::English)).bytes : OpeningFile(7));
+        answers->ChooseFile(ToQString(in / name));
+        Click(first);
+        QCOMPARE(answers->Take().size(), 1);
+    };
+    const auto openSecond = [&] {
+        answers->Cancel();
+        Click(second);
+        const Seen seen = answers->Take().value(0);
+        return seen.name + " " + seen.folder;
+    };
+    chooseFirst(firmware);
+    QCOMPARE(openSecond(), dialog + " " + ToQString(firmware));
+    chooseFirst(elsewhere);
+    QCOMPARE(openSecond(), dialog + " " + ToQString(firmware));
+}
+
+// Both .rco dialogs offer the file's own name first, then every .rco file
+// (a renamed copy, such as one kept aside before a patch), then all files.
+void WindowTest::rcoDialogsShowRenamedCopies_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("copy");          // the renamed copy chosen
+    QTest::addColumn<QStringList>("rcoFiles");  // listed under "RCO files"
+    QTest::newRow("menu file") << "SpeedButton1" << "topmenu_plugin (backup).rco"
+                               << QStringList{"opening_plugin (old).rco", "opening_plugin.rco",
+                                              "topmenu_plugin (backup).rco"};
+    QTest::newRow("opening file") << "SpeedButton3" << "opening_plugin (old).rco"
+                                  << QStringList{"opening_plugin (old).rco", "topmenu_plugin (backup).rco",
+                                                 "topmenu_plugin.rco"};
+}
+
+void WindowTest::rcoDialogsShowRenamedCopies() {
+    QFETCH(QString, button);
+    QFETCH(QString, copy);
+    QFETCH(QStringList, rcoFiles);
+    const bool menu = button == "SpeedButton1";
+    const MenuFixture menuFile = FullMenuFile(ProfileFor(Language::English));
+    const auto copies = folder->path() / "copies";
+    std::filesystem::create_directories(copies);
+    WriteAll(copies / "topmenu_plugin (backup).rco", menuFile.bytes);
+    WriteAll(copies / "opening_plugin (old).rco", OpeningFile(8));
+    WriteAll(copies / "notes.txt", Pattern(10, 9));
+    // The other box's file, which the dialog opens beside at first.
+    Click(QStringLiteral("rEnglish"));
+    if (menu) {
+        WriteAll(copies / "opening_plugin.rco", OpeningFile(10));
+        ChooseOpeningFile(copies / "opening_plugin.rco");
+    } else {
+        WriteAll(copies / "topmenu_plugin.rco", menuFile.bytes);
+        LoadMenuFile(copies / "topmenu_plugin.rco");
+    }
+    QCOMPARE(answers->Take().size(), 1);
+
+    QStringList filters, listed;
+    int filterAtFirst = -1;
+    const QString chosen = ToQString(copies / copy.toStdU16String());
+    answers->Answer([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        auto* types = window->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (!dialog || !types || !list) {
+            window->close();
+            return;
+        }
+        filters = dialog->nameFilters();
+        filterAtFirst = types->currentIndex();
+        const auto names = [list] {
+            QStringList shown;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            shown.sort();
+            return shown;
+        };
+        // The next filter, by the keyboard as a user picks it.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        if (QTest::qWaitFor([&] { return names().size() >= 3; })) listed = names();
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    Click(button);
+    QCOMPARE(answers->Take().size(), 1);
+    const QString name = menu ? "topmenu_plugin.rco" : "opening_plugin.rco";
+    QCOMPARE(filters, (QStringList{name + " (" + name + ")", "RCO files (*.rco)", "All (*)"}));
+    QCOMPARE(filterAtFirst, 0);
+    QCOMPARE(listed, rcoFiles);
+    // The copy chosen is the box's file: a menu file loads its captions.
+    QCOMPARE(Control<QLineEdit>(QString::fromLatin1(menu ? "ETM" : "eOpening"))->text(), chosen);
+    if (menu) QCOMPARE(Edit(1)->text(), QString::fromLatin1(menuFile.texts[0]));
 }
 
 // The list of completions for a typed name closes with its dialog: left on
