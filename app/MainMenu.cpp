@@ -9,21 +9,29 @@
 
 namespace {
 
-// Follows a button's enabled state on the action that stands for it.
+// Follows a button's enabled state on the action that stands for it; while
+// disabled, the action carries the button's tooltip, which says why.
 class TEnabledMirror : public QObject {
 public:
     TEnabledMirror(QAction* action, QToolButton* button) : QObject(action), action_(action), button_(button) {
         button->installEventFilter(this);
-        action->setEnabled(button->isEnabled());
+        Follow();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == button_ && event->type() == QEvent::EnabledChange) action_->setEnabled(button_->isEnabled());
+        if (watched == button_ && (event->type() == QEvent::EnabledChange || event->type() == QEvent::ToolTipChange))
+            Follow();
         return false;
     }
 
 private:
+    // An enabled entry has no tooltip: its text says what it does.
+    void Follow() {
+        action_->setEnabled(button_->isEnabled());
+        action_->setToolTip(button_->isEnabled() ? QString() : button_->toolTip());
+    }
+
     QAction* action_;
     QToolButton* button_;
 };
@@ -42,6 +50,8 @@ TMainMenu::TMainMenu(QMainWindow* window) : QObject(window) {
     bar->setObjectName(QStringLiteral("MainMenu"));
     mFile = bar->addMenu(tr("&File"));
     mFile->setObjectName(QStringLiteral("mFile"));
+    // A disabled entry says why, as its button's tooltip does.
+    mFile->setToolTipsVisible(true);
     aOpenMenuFile = NewAction(mFile, "aOpenMenuFile", tr("&Open topmenu_plugin.rco..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     aPatchFile = NewAction(mFile, "aPatchFile", tr("&Patch File"));
     mFile->addSeparator();

@@ -1,6 +1,7 @@
 // The window's menu bar: every file action of the window, and the program's
 // own entries (quitting, what the program is), each with its shortcut where
-// it has one. An action that stands for a button is enabled while its button is.
+// it has one. An action that stands for a button is enabled while its button
+// is; disabled, its tooltip in the menu is the button's, which says why.
 #pragma once
 
 #include <QObject>
@@ -32,6 +33,7 @@ public:
     QMenu* mFile;
     QMenu* mHelp;
 
-    // The action clicks the button, and is enabled while the button is.
+    // The action clicks the button, and is enabled while the button is;
+    // while disabled, it shows the button's tooltip.
     void StandFor(QAction* action, QToolButton* button);
 };

@@ -1689,6 +1689,29 @@ void WindowTest::menuBarCarriesEveryAction() {
                                                               {"aExtractAudio", "SpeedButton4"},
                                                               {"aInsertAudio", "SpeedButton5"}};
     for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
+
+    // A disabled entry shows why when the mouse rests on it, as its button's
+    // tooltip does; an enabled one shows no tooltip: its text says what it does.
+    auto* menu = Control<QMenu>(QStringLiteral("mFile"));
+    const auto toolTipOver = [menu](QAction* entry) {
+        // Qt hides a tooltip only after a moment.
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("(a tooltip stays)");
+        const QPoint at = menu->actionGeometry(entry).center();
+        QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+        QApplication::sendEvent(menu, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    menu->popup(form->mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(menu->isVisible());
+    const QString chooseEditionFirst = QStringLiteral("Choose the edition of the file first: English or German.");
+    QCOMPARE(Control(QStringLiteral("SpeedButton1"))->toolTip(), chooseEditionFirst);
+    QCOMPARE(toolTipOver(action("aOpenMenuFile")), chooseEditionFirst);
+    QCOMPARE(toolTipOver(action("aOpenOpeningFile")), QString());
+    menu->close();
+    QTRY_VERIFY(!menu->isVisible());
+    QToolTip::hideText();
+
     QCOMPARE(action("aOpenMenuFile")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(action("aOpenOpeningFile")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     QCOMPARE(action("aQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -1698,6 +1721,12 @@ void WindowTest::menuBarCarriesEveryAction() {
     QCOMPARE(answers->Count(), 0);
     Click(QStringLiteral("rEnglish"));
     QVERIFY(action("aOpenMenuFile")->isEnabled());
+    menu->popup(form->mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(toolTipOver(action("aOpenMenuFile")), QString());
+    menu->close();
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(MainWindowActive());
     const auto& english = ProfileFor(Language::English);
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, FullMenuFile(english).bytes);
