@@ -1,5 +1,8 @@
 #include "app/SoundActions.h"
 
+#include <cstdint>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include <QToolButton>
@@ -33,7 +36,31 @@ private:
 };
 #endif
 
+// The file's size as the system reports it, without opening the file;
+// none for a missing file or one the system gives no size for.
+std::optional<std::uintmax_t> SizeOf(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    return size;
+}
+
+// A file too short for the sound is no opening_plugin.rco: not a file in use.
+bool TooShortForTheSound(const std::filesystem::path& opening) {
+    const std::optional<std::uintmax_t> size = SizeOf(opening);
+    return size && *size < startsound::SecondSoundStart;
+}
+
 }  // namespace
+
+QString WhyNoExtraction(const QString& openingText) {
+    const std::filesystem::path opening = ToPath(openingText);
+    if (!TooShortForTheSound(opening)) return QString();
+    return QStringLiteral("Not an opening_plugin.rco: the file has %1 bytes, too short to hold the sound, which ends "
+                          "at byte %2.")
+        .arg(*SizeOf(opening))
+        .arg(startsound::SecondSoundStart);
+}
 
 TSoundActions::TSoundActions(QWidget* window, TSoundPanel* panel, Log log, std::filesystem::path backupsFolder)
     : window_(window), panel_(panel), log_(std::move(log)), backupsFolder_(std::move(backupsFolder)) {}
@@ -58,8 +85,13 @@ void TSoundActions::Extract(const QString& openingText) const {
     const startsound::ExtractResult result = startsound::ExtractStartupSound(
         opening, CoreLog(), ConfirmOpening(openingText, QStringLiteral("Extract ColdBoot.vag from it all the same?")),
         backupsFolder_);
-    if (result == startsound::ExtractOutcome::ReadFailed)
-        ShowMessage(window_, QStringLiteral("ReadError (File in use?)\n") + QString::fromUtf8(result.reason));
+    if (result != startsound::ExtractOutcome::ReadFailed) return;
+    // The file became too short after it was chosen: the first line says so,
+    // not that it might be in use.
+    const QString first = TooShortForTheSound(opening)
+                              ? QStringLiteral("Not an opening_plugin.rco: the file is too short to hold the sound.")
+                              : QStringLiteral("ReadError (File in use?)");
+    ShowMessage(window_, first + u'\n' + QString::fromUtf8(result.reason));
 }
 
 void TSoundActions::Insert(const QString& openingText, const QString& chosenText) const {

@@ -16,6 +16,11 @@ class TSoundPanel;
 // The last line of an insertion that wrote nothing.
 inline constexpr char NothingWrittenLine[] = "Nothing was written.";
 
+// Why "Extract the Audio" cannot work on the opening file: one too short to
+// hold the sound (under SecondSoundStart bytes) is no opening_plugin.rco.
+// Empty for every other file, a missing one too: extracting says what it finds.
+QString WhyNoExtraction(const QString& openingText);
+
 class TSoundActions {
 public:
     using Log = std::function<void(const QString& line)>;
@@ -26,7 +31,8 @@ public:
     // Saves the sound of the opening file as ColdBoot.vag beside it. An
     // opening file that is not as expected is asked about first (No, the
     // answer of Enter, does nothing more); a failed read shows "ReadError
-    // (File in use?)" and under it why.
+    // (File in use?)" and under it why, but a file that has become too short
+    // for the sound says that first (WhyNoExtraction).
     void Extract(const QString& openingText) const;
 
     // Inserts the file chosen into both copies of the sound. A VAG goes in as

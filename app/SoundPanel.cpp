@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include <QLabel>
@@ -108,9 +109,15 @@ void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
     // Where the copy falls short of a header, the file ends there.
     const std::uint64_t fileEnd = startsound::SoundStart + std::uint64_t{copy.size()};
     QString whyNoSound;
-    if (copy.empty())
-        whyNoSound = tr("The file has %1 bytes: it ends before the sound at byte %2.").arg(fileEnd).arg(startsound::SoundStart);
-    else if (copy.size() < vagcodec::HeaderSize)
+    if (copy.empty()) {
+        // No byte of the sound: the file ends anywhere before it; the system says where.
+        std::error_code noSize;
+        const std::uintmax_t size = std::filesystem::file_size(opening, noSize);
+        whyNoSound = noSize ? tr("The file ends before the sound at byte %1.").arg(startsound::SoundStart)
+                            : tr("The file has %1 bytes: it ends before the sound at byte %2.")
+                                  .arg(size)
+                                  .arg(startsound::SoundStart);
+    } else if (copy.size() < vagcodec::HeaderSize)
         whyNoSound = tr("The file has %1 bytes: it ends inside the sound's header at byte %2.")
                          .arg(fileEnd)
                          .arg(startsound::SoundStart);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -348,7 +349,7 @@ void TForm1::SpeedButton3Click() {
 void TForm1::ChooseOpeningFile(const QString& path) {
     OpenDialog2->SetFileName(path);
     eOpening->setText(path);
-    SpeedButton4->setEnabled(true);
+    EnableExtraction();
     SpeedButton5->setEnabled(true);
 #if QUIRNEL_SOUND
     gbSound->ShowSoundOf(ToPath(path));
@@ -359,7 +360,18 @@ TSoundActions TForm1::SoundActions() {
     return TSoundActions(this, gbSound, [this](const QString& line) { AppendLog(line); }, BackupsFolder());
 }
 
-void TForm1::SpeedButton4Click() { SoundActions().Extract(eOpening->text()); }
+// "Extract the Audio" waits for a file long enough to hold the sound; while
+// disabled, its tooltip says why.
+void TForm1::EnableExtraction() {
+    const QString why = WhyNoExtraction(eOpening->text());
+    SpeedButton4->setEnabled(why.isEmpty());
+    SpeedButton4->setToolTip(why);
+}
+
+void TForm1::SpeedButton4Click() {
+    SoundActions().Extract(eOpening->text());
+    EnableExtraction();  // the file may have become too short since it was chosen
+}
 
 void TForm1::SpeedButton5Click() {
     // Until a file is chosen in it, the dialog opens where the opening file is.
@@ -369,6 +381,8 @@ void TForm1::SpeedButton5Click() {
 
 void TForm1::InsertAudioFrom(const QString& soundPath) {
     OpenDialog3->SetFileName(soundPath);
+    // An insertion, whole or not, may leave the file long enough to extract from.
+    const auto afterwards = qScopeGuard([this] { EnableExtraction(); });
     SoundActions().Insert(eOpening->text(), soundPath);
 }
 
@@ -380,6 +394,7 @@ void TForm1::RestoreFromBackupClick() {
     const std::optional<TRestoredFile> restored = RestoreChosenBackup(this, chosen, BackupsFolder());
     if (restored && restored->path != menu) {
         for (const QString& line : restored->report) AppendLog(line);
+        EnableExtraction();
 #if QUIRNEL_SOUND
         if (restored->path == opening) gbSound->ShowSoundOf(ToPath(opening));
 #endif

@@ -69,6 +69,7 @@ private:
     void LoadMenu(const QString& path);
     void ChooseOpeningFile(const QString& path);
     void InsertAudioFrom(const QString& soundPath);
+    void EnableExtraction();
 
     void RunHandler(const std::function<void()>& handler);
     void RunHandler(void (TForm1::*handler)()) { RunHandler([this, handler] { (this->*handler)(); }); }

@@ -333,6 +333,8 @@ void SoundTest::panelShowsNoSound_data() {
         << cut << QStringLiteral("The file has 35047 bytes: it ends inside the sound's header at byte 35000.");
     QTest::newRow("ends before the sound") << Pattern(SoundStart, 33)
                                            << QStringLiteral("The file has 35000 bytes: it ends before the sound at byte 35000.");
+    QTest::newRow("ends well before the sound") << Pattern(32768, 34)
+                                                << QStringLiteral("The file has 32768 bytes: it ends before the sound at byte 35000.");
     QTest::newRow("missing file") << Bytes() << QString();
 }
 

@@ -152,6 +152,8 @@ private slots:
     void editsTakeOnlyIso8859_1();
     void soundRoadExtractsAndInserts();
     void extractionOfAMissingOrShortFile();
+    void extractionWaitsForAFileThatHoldsTheSound_data();
+    void extractionWaitsForAFileThatHoldsTheSound();
     void extractionAsksAboutAnUnexpectedOpeningFile_data();
     void extractionAsksAboutAnUnexpectedOpeningFile();
     void insertionOfATooBigVagWritesNothing();
@@ -814,25 +816,35 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     QVERIFY(answers->Take().isEmpty());
     QVERIFY(!std::filesystem::exists(*folder / "ColdBoot.vag"));
 
-    // A file that ends inside the sound: the message, and the ColdBoot.vag
-    // already there keeps its sound.
+    // A file cut short after it was chosen, so that it ends inside the sound:
+    // the message says so first, not that the file may be in use; the
+    // ColdBoot.vag already there keeps its sound, and Extract waits for a
+    // file that holds the sound.
     const Bytes earlier = VagSound(startsound::SoundLength, 6);
     WriteAll(*folder / "ColdBoot.vag", earlier);
     const auto shortPath = *folder / "opening_plugin.rco";
-    WriteAll(shortPath, Pattern(startsound::SoundStart + startsound::SoundLength - 1, 5));
+    WriteAll(shortPath, OpeningFile(5));
     ChooseOpeningFile(shortPath);
     answers->Take();
+    QVERIFY(Control(QStringLiteral("SpeedButton4"))->isEnabled());
+    WriteAll(shortPath, Slice(OpeningFile(5), 0, startsound::SecondSoundStart - 1));
     answers->PressOk();
     Click(QStringLiteral("SpeedButton4"));
     const Seen box = answers->Take().value(0);
-    // Under the message, why: the file ends before the sound does.
-    QCOMPARE(box.text, QStringLiteral("ReadError (File in use?)\nthe file has 135879 bytes; the sound ends at byte 135880"));
+    // Under the message, the cause as the extraction found it.
+    QCOMPARE(box.text, QStringLiteral("Not an opening_plugin.rco: the file is too short to hold the sound.\n"
+                                      "the file has 135879 bytes; the sound ends at byte 135880"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.title, QStringLiteral("Quirnel"));
     QCOMPARE(LogLines().mid(1), (QStringList{"Opening File: " + ToQString(shortPath), "Extracting File: ColdBoot.vag"}));
     QVERIFY(ReadAll(*folder / "ColdBoot.vag") == earlier);
+    QVERIFY(!Control(QStringLiteral("SpeedButton4"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("SpeedButton4"))->toolTip().contains(QStringLiteral("135879 bytes")));
 
-    // ColdBoot.vag itself chosen as the opening file: refused, with what happened.
+    // ColdBoot.vag itself chosen as the opening file (one long enough to hold
+    // the sound, or Extract would wait): refused, with what happened.
+    const Bytes longColdBoot = OpeningFile(11);
+    WriteAll(*folder / "ColdBoot.vag", longColdBoot);
     ChooseOpeningFile(*folder / "ColdBoot.vag");
     answers->Take();
     answers->PressOk();
@@ -842,7 +854,52 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     QCOMPARE(refusal.text, "Nothing was extracted: \"" + ToQString(*folder / "ColdBoot.vag") +
                                "\" is itself the ColdBoot.vag that the sound would be saved as. Choose the "
                                "opening_plugin.rco the sound comes from.");
-    QVERIFY(ReadAll(*folder / "ColdBoot.vag") == earlier);
+    QVERIFY(ReadAll(*folder / "ColdBoot.vag") == longColdBoot);
+}
+
+// An opening file too short to hold the sound (both copies, 135880 bytes) is
+// no opening_plugin.rco: "Extract the Audio" is disabled, and its tooltip,
+// also its menu entry's, says why. A file that holds the sound, or a missing
+// one (the extraction says so), leaves it enabled.
+void WindowTest::extractionWaitsForAFileThatHoldsTheSound_data() {
+    QTest::addColumn<qsizetype>("size");  // -1: no file
+    QTest::addColumn<QString>("why");     // empty: enabled
+    const QString tooShort = QStringLiteral(
+        "Not an opening_plugin.rco: the file has %1 bytes, too short to hold the sound, which ends at byte 135880.");
+    QTest::newRow("32768 bytes") << qsizetype{32768} << tooShort.arg(32768);
+    QTest::newRow("empty") << qsizetype{0} << tooShort.arg(0);
+    QTest::newRow("a byte short of the second copy's end") << qsizetype{135879} << tooShort.arg(135879);
+    QTest::newRow("ends where the second copy ends") << qsizetype{135880} << QString();
+    QTest::newRow("a whole opening file") << qsizetype{startsound::OpeningFileSize} << QString();
+    QTest::newRow("missing") << qsizetype{-1} << QString();
+}
+
+void WindowTest::extractionWaitsForAFileThatHoldsTheSound() {
+    QFETCH(qsizetype, size);
+    QFETCH(QString, why);
+    const auto path = *folder / "opening_plugin.rco";
+    // Another file first, so that each case is seen to change the button.
+    const auto other = *folder / "other.rco";
+    WriteAll(other, why.isEmpty() ? Pattern(1000, 1) : OpeningFile(1));
+    ChooseOpeningFile(other);
+    if (size >= 0) WriteAll(path, Slice(OpeningFile(2), 0, static_cast<std::size_t>(size)));
+    ChooseOpeningFile(path);
+    QCOMPARE(answers->Take().size(), 2);
+    auto* extract = Control<QToolButton>(QStringLiteral("SpeedButton4"));
+    auto* action = Control<QAction>(QStringLiteral("aExtractAudio"));
+    QCOMPARE(extract->isEnabled(), why.isEmpty());
+    QCOMPARE(extract->toolTip(), why);
+    QCOMPARE(action->isEnabled(), why.isEmpty());
+    QCOMPARE(action->toolTip(), why.isEmpty() ? action->text().remove(u'&') : why);
+    QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
+    if (!why.isEmpty()) {
+        // Neither its accelerator nor its menu entry extracts.
+        QTest::keyClick(form, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
+        action->trigger();
+        QTest::qWait(50);
+        QCOMPARE(LogLines(), QStringList());
+        QVERIFY(!std::filesystem::exists(*folder / "ColdBoot.vag"));
+    }
 }
 
 // An opening file of another size or without VAG headers, once its sound is
