@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds quirnel.exe for 64-bit Windows and writes build-windows/quirnel-0.2-win64.zip,
-# holding the stripped program and a short text on what it is. The program is
-# linked statically with a Qt for Windows that tools/build-windows-qt.sh builds
-# once per machine (about 30 minutes the first time), so it imports only
-# system DLLs. Needs the MinGW-w64 compiler (tools/setup.sh through test.sh).
+# holding the stripped program and a short text on what it is, where it keeps
+# its backups and what Windows records (tools/check-windows-readme.sh checks
+# it). The program is linked statically with a Qt for Windows that
+# tools/build-windows-qt.sh builds once per machine (about 30 minutes the
+# first time), so it imports only system DLLs. Needs the MinGW-w64 compiler (tools/setup.sh through test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,9 +31,9 @@ stage=$build/package
 rm -rf "$stage"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/quirnel.exe" "$build/app/quirnel.exe"
-# Windows' Notepad before 2018 wants CR LF.
-sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
+tools/windows-readme.sh "$stage/README.txt"
 zip=quirnel-$version-win64.zip
 rm -f "$build/$zip"
 (cd "$stage" && cmake -E tar cf "../$zip" --format=zip quirnel.exe README.txt)
+tools/check-windows-readme.sh "$build/$zip"
 echo "Windows package: $build/$zip ($(du -k "$build/$zip" | cut -f1) KiB; quirnel.exe $(du -k "$stage/quirnel.exe" | cut -f1) KiB)"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Checks the README.txt of the Windows package: in the zip given, or without
+# one in a zip made as tools/package-windows.sh makes it (README.txt alone).
+# The text must name the backups folder and the registry key of Windows' file
+# dialog as README.md names them for Windows, and end every line in CR LF.
+set -euo pipefail
+zip=${1:-}
+[ -z "$zip" ] || zip=$(cd "$(dirname "$zip")" && pwd)/$(basename "$zip")
+cd "$(dirname "$0")/.."
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+if [ -z "$zip" ]; then
+  mkdir "$scratch/stage"
+  tools/windows-readme.sh "$scratch/stage/README.txt"
+  zip=$scratch/package.zip
+  (cd "$scratch/stage" && cmake -E tar cf ../package.zip --format=zip README.txt)
+fi
+mkdir "$scratch/unpacked"
+(cd "$scratch/unpacked" && cmake -E tar xf "$zip")
+text=$scratch/unpacked/README.txt
+[ -f "$text" ] || { echo "no README.txt in $zip"; exit 1; }
+
+status=0
+# README.md: "- on Windows `%LOCALAPPDATA%\Quirnel\Backups`." and the key in backquotes.
+backups=$(sed -n 's/^- on Windows `\([^`]*\)`.*/\1/p' README.md)
+dialog_key=$(grep -o '`HKEY_CURRENT_USER\\[^`]*\\ComDlg32`' README.md | tr -d '`' | head -n 1)
+[ -n "$backups" ] || { echo "README.md names no backups folder for Windows"; status=1; }
+[ -n "$dialog_key" ] || { echo "README.md names no registry key of Windows' file dialog"; status=1; }
+plain=$(tr -d '\r' <"$text")
+for fact in "$backups" "$dialog_key"; do
+  [ -z "$fact" ] || grep -qF -- "$fact" <<<"$plain" || { echo "README.txt in $zip does not name $fact"; status=1; }
+done
+if grep -qv $'\r$' "$text"; then echo "README.txt in $zip has lines without CR LF"; status=1; fi
+[ $status -eq 0 ] && echo "README.txt in $(basename "$zip") names $backups and $dialog_key"
+exit $status
