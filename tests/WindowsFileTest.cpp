@@ -305,7 +305,8 @@ private:
 };
 
 // However the opening file is named, ColdBoot.vag lands in its folder, and
-// the last log line shows the directory part as it was written.
+// the last log line shows the directory part as it was written, with
+// Windows' separators (a slash written shows as a backslash).
 TEST(WindowsDirectoryPart, ExtractionWritesBesideTheFileAndLogsItsFolder) {
     using namespace startsound;
     TempDir dir;
@@ -320,7 +321,7 @@ TEST(WindowsDirectoryPart, ExtractionWritesBesideTheFileAndLogsItsFolder) {
     };
     const Case cases[] = {
         {dir / "opening_plugin.rco", SystemUtf8(dir.path()) + "\\"},
-        {path(dir.path().generic_wstring() + L"/opening_plugin.rco"), SystemUtf8(dir.path().generic_wstring()) + "/"},
+        {path(dir.path().generic_wstring() + L"/opening_plugin.rco"), SystemUtf8(dir.path()) + "\\"},
         {path(drive.native() + L"opening_plugin.rco"), SystemUtf8(drive)},
         {path("opening_plugin.rco"), ""},
     };
