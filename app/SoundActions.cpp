@@ -54,11 +54,11 @@ bool TooShortForTheSound(const std::filesystem::path& opening) {
 }  // namespace
 
 QString WhyNoExtraction(const QString& openingText) {
-    const std::filesystem::path opening = ToPath(openingText);
-    if (!TooShortForTheSound(opening)) return QString();
+    const std::optional<std::uintmax_t> size = SizeOf(ToPath(openingText));
+    if (!size || *size >= startsound::SecondSoundStart) return QString();
     return QStringLiteral("Not an opening_plugin.rco: the file has %1 bytes, too short to hold the sound, which ends "
                           "at byte %2.")
-        .arg(*SizeOf(opening))
+        .arg(*size)
         .arg(startsound::SecondSoundStart);
 }
 
