@@ -599,7 +599,7 @@ void WindowBackupsTest::aCopyChosenAsTheFileToChangeIsRefused() {
     const auto opening = *folder / "opening_plugin.rco";
     WriteAll(opening, OpeningFile(62));
     const auto openingCopy = backups::Keep(WindowBackups(), opening, OpeningFile(63)).path;
-    const auto refusal = [&](const std::filesystem::path& copy, const std::filesystem::path& original) {
+    const auto refusal = [&](const std::filesystem::path& original) {
         return " is a copy kept in the backups folder \"" + Native(WindowBackups()) +
                "\", which is never changed. Its original is \"" + Native(original) + "\".";
     };
@@ -613,7 +613,7 @@ void WindowBackupsTest::aCopyChosenAsTheFileToChangeIsRefused() {
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].icon, QMessageBox::Critical);
     QCOMPARE(seen[0].text, "Nothing was written: \"" + Native(menuCopy.path) + "\"" +
-                               refusal(menuCopy.path, *folder / "topmenu_plugin.rco"));
+                               refusal(*folder / "topmenu_plugin.rco"));
 
     ChooseOpeningFile(openingCopy);
     answers->Take();
@@ -624,7 +624,7 @@ void WindowBackupsTest::aCopyChosenAsTheFileToChangeIsRefused() {
         Click(QString::fromLatin1(button));
         seen = answers->Take();
         QCOMPARE(seen.back().icon, QMessageBox::Critical);
-        QVERIFY2(seen.back().text.endsWith(refusal(openingCopy, opening)), qPrintable(seen.back().text));
+        QVERIFY2(seen.back().text.endsWith(refusal(opening)), qPrintable(seen.back().text));
         QVERIFY(ReadAll(*folder / "new.vag") == VagSound(1000, 64));
     }
     QCOMPARE(Snapshot(WindowBackups()), backupsBefore);
