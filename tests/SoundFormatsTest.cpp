@@ -496,7 +496,9 @@ TEST(SoundFacts, HostileFilesEndWithinTheirBound) {
         EXPECT_EQ(facts.verdict, c.verdict);
         EXPECT_EQ(facts.why, c.why);
         EXPECT_EQ(facts.stated.has_value(), c.stated.has_value());
-        if (facts.stated && c.stated) EXPECT_EQ(facts.stated->samples, *c.stated);
+        if (facts.stated && c.stated) {
+            EXPECT_EQ(facts.stated->samples, *c.stated);
+        }
         EXPECT_LE(counted.reads, c.readsAtMost);
         // At most a header's worth and the Ogg tail: never the file.
         EXPECT_LE(counted.bytes, std::uint64_t{80 * 1024});
