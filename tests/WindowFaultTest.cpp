@@ -363,7 +363,13 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
             if (failed)
                 QVERIFY2(operations == at + panelSteps, qPrintable(where + ": file operations after the fault"));
             QVERIFY2(Snapshot(folder->path()) == core.disk, qPrintable(where));
-            QVERIFY2(LogLines().mid(logBefore.size()) == core.lines, qPrintable(where));
+            // A copy named in the log is named after the second it was made in.
+            const auto withoutTimes = [](QStringList lines) {
+                static const QRegularExpression time(QStringLiteral(" \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d"));
+                for (QString& line : lines) line.replace(time, QStringLiteral(" <time>"));
+                return lines;
+            };
+            QVERIFY2(withoutTimes(LogLines().mid(logBefore.size())) == withoutTimes(core.lines), qPrintable(where));
             if (action == Action::Load)
                 for (int slot = 1; slot <= 20; ++slot) {
                     const QString loaded = QString::fromLatin1(menu.texts[slot - 1]);

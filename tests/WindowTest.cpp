@@ -1318,6 +1318,8 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     QTest::keyClick(Control(QStringLiteral("Prog")), Qt::Key_P, Qt::AltModifier);
     QTRY_COMPARE(answers->Count(), 1);
     QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
+    // The box gone, the window is active again before the next key, as for a user.
+    QVERIFY(MainWindowActive());
     answers->PressOk();
     QTest::keyClick(language, Qt::Key_P, Qt::AltModifier);
     QTRY_COMPARE(answers->Count(), 1);
