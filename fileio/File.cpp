@@ -225,6 +225,7 @@ std::size_t File::ReadUpTo(void* buffer, std::size_t size) {
         case Fault::None: error = os::ReadAt(handle_, position_, buffer, size, done); break;
         case Fault::Fail: error = kInjected; break;
         case Fault::Short: error = os::ReadAt(handle_, position_, buffer, size > 0 ? size - 1 : 0, done); break;
+        case Fault::Corrupt: error = os::ReadAt(handle_, position_, buffer, size, done); break;  // for writes only
     }
     position_ += done;
     if (error != 0)
@@ -253,6 +254,13 @@ void File::Write(const void* buffer, std::size_t size) {
             error = os::WriteAt(handle_, position_, buffer, size > 0 ? size - 1 : 0, done);
             if (error == 0) error = kInjected;
             break;
+        case Fault::Corrupt: {
+            std::vector<unsigned char> changed(static_cast<const unsigned char*>(buffer),
+                                               static_cast<const unsigned char*>(buffer) + size);
+            if (!changed.empty()) changed[0] ^= 1;
+            error = os::WriteAt(handle_, position_, changed.data(), size, done);
+            break;
+        }
     }
     position_ += done;
     if (error != 0 || done < size)

@@ -159,12 +159,14 @@ void RenameNew(const std::filesystem::path& from, const std::filesystem::path& t
 // Test seam: every open, create, read, write, truncation, flush, close and
 // rename first asks the hook, which can let it run, make it fail, or make a
 // read or write fall one byte short (a short read or write really moves one
-// byte less, so the disk shows what a real one leaves). A failing close
+// byte less, so the disk shows what a real one leaves), or make a write land
+// with its first byte changed and report success, as a faulty disk or driver
+// would (Corrupt: the write's own buffer is left alone). A failing close
 // closes the file all the same, as a real one does. Create stands for
 // OpenOrCreate, which never truncates; Flush also for FlushFolder, whose path
 // is the folder.
 enum class Operation { Open, Create, Read, Write, Truncate, Flush, Close, Rename };
-enum class Fault { None, Fail, Short };
+enum class Fault { None, Fail, Short, Corrupt };
 struct OperationInfo {
     Operation operation;
     const std::filesystem::path& path;

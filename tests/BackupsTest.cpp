@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
 #include "backups/Sha256.h"
@@ -424,35 +422,29 @@ TEST_F(Restore, RefusalsChangeNothing) {
 }
 
 // A restore reads the file back after its flush: a byte that differs then
-// is an error that names the copy of what the file held before.
+// (a write the disk took wrongly) is an error that names the copy of what the
+// file held before.
 TEST_F(Restore, WhatIsReadBackMustBeTheCopy) {
     const auto menu = dir / "topmenu_plugin.rco";
     const Bytes current = Pattern(300, 40), copyBytes = Pattern(200, 41);
     WriteAll(menu, current);
     const auto copy = Keep(backups, menu, copyBytes, std::chrono::system_clock::now() - std::chrono::hours(1)).path;
-    {
-        // Another writer changes a byte between the flush and the read back.
-        FaultPlan plan;
-        fileio::SetFaultHook([&](const fileio::OperationInfo& info) {
-            if (info.operation == fileio::Operation::Flush && info.path == menu) {
-                std::fstream file(menu, std::ios::in | std::ios::out | std::ios::binary);
-                file.seekp(77);
-                file.put('\x5A' == static_cast<char>(copyBytes[77]) ? '\x5B' : '\x5A');
-            }
-            return fileio::Fault::None;
-        });
-        try {
-            RestoreFromBackup(menu, copy, backups);
-            ADD_FAILURE() << "restored";
-        } catch (const PartlyRestoredError& error) {
-            const auto kept = ListBackups(backups, "topmenu_plugin.rco").at(0);
-            EXPECT_EQ(ReadAll(kept.path), current);
-            EXPECT_EQ(std::string(error.what()),
-                      "\"" + fileio::DisplayPath(menu) + "\" may be partly restored: read back, it differs from the copy \"" +
-                          fileio::DisplayPath(copy) + "\" at byte 77. What it held before the restore is kept as \"" +
-                          fileio::DisplayPath(kept.path) + "\".");
-        }
+    fileio::SetFaultHook([&](const fileio::OperationInfo& info) {
+        return info.operation == fileio::Operation::Write && info.path == menu ? fileio::Fault::Corrupt
+                                                                              : fileio::Fault::None;
+    });
+    try {
+        RestoreFromBackup(menu, copy, backups);
+        ADD_FAILURE() << "restored";
+    } catch (const PartlyRestoredError& error) {
+        const auto kept = ListBackups(backups, "topmenu_plugin.rco").at(0);
+        EXPECT_EQ(ReadAll(kept.path), current);
+        EXPECT_EQ(std::string(error.what()),
+                  "\"" + fileio::DisplayPath(menu) + "\" may be partly restored: read back, it differs from the copy \"" +
+                      fileio::DisplayPath(copy) + "\" at byte 0. What it held before the restore is kept as \"" +
+                      fileio::DisplayPath(kept.path) + "\".");
     }
+    fileio::SetFaultHook(nullptr);
     EXPECT_EQ(fileio::OpenFileCount(), 0);
 }
 

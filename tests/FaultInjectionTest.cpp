@@ -59,7 +59,9 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
     ASSERT_FALSE(clean.failed) << clean.error;
     ASSERT_FALSE(cleanSteps.empty());
     const auto isSuccess = [&](const std::string& line) { return line.rfind(action.success, 0) == 0; };
-    if (action.success) EXPECT_EQ(std::count_if(clean.lines.begin(), clean.lines.end(), isSuccess), 1);
+    if (action.success) {
+        EXPECT_EQ(std::count_if(clean.lines.begin(), clean.lines.end(), isSuccess), 1);
+    }
     std::size_t firstUserWrite = cleanSteps.size() + 1;  // counted from 1
     for (std::size_t i = cleanSteps.size(); i > 0; --i) {
         const FaultPlan::Step& step = cleanSteps[i - 1];
@@ -109,7 +111,9 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
             // Exactly what a clean run had reported when it came to this operation.
             const auto reported = clean.lines.begin() + static_cast<std::ptrdiff_t>(cleanSteps[at - 1].progress);
             EXPECT_EQ(outcome.lines, std::vector<std::string>(clean.lines.begin(), reported));
-            if (action.success) EXPECT_EQ(std::count_if(outcome.lines.begin(), outcome.lines.end(), isSuccess), 0);
+            if (action.success) {
+                EXPECT_EQ(std::count_if(outcome.lines.begin(), outcome.lines.end(), isSuccess), 0);
+            }
 
             // A fault in the backups folder, or on the folder above while
             // that is made (before the first write to a file of the user's).
@@ -121,10 +125,11 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
                 // (A restore's own read of the copy it restores is no backup.)
                 const bool restoredCopy = action.name == std::string("restore") &&
                                           where.filename().string().find("2026-01-02 03-04-05") != std::string::npos;
-                if (!restoredCopy)
+                if (!restoredCopy) {
                     EXPECT_TRUE(outcome.error.starts_with("Nothing was written: the backup of \"" +
                                                           fileio::DisplayPath(dir.path())))
                         << outcome.error;
+                }
             }
         }
     }
@@ -269,8 +274,9 @@ TEST_F(FileOperations, APatchHoldsTheFileOnceAndWritesEachFieldOnce) {
     EXPECT_EQ(On(kept, kept.dir / "topmenu_plugin.rco"), expected);
     for (const auto& step : kept.steps) {
         EXPECT_NE(step.operation, Operation::Create);
-        if (step.path.parent_path() == BackupsOf(kept.dir))
+        if (step.path.parent_path() == BackupsOf(kept.dir)) {
             EXPECT_TRUE(step.path.filename().string().ends_with(".record")) << step.path;
+        }
     }
     const auto record = BackupsOf(kept.dir) / (kept.backups[1] + ".record");
     EXPECT_EQ(On(kept, record), (std::vector<Operation>{Operation::Open, Operation::Read, Operation::Close,

@@ -249,7 +249,12 @@ TEST_F(WidePaths, SoundExtractsAndInserts) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Opening File: " + shownFolder + "\\opening_plugin.rco",
                                                "Checking Filesize of " + shownVag,
                                                shownVag + " is <= the original\r\nPadding begins...",
-                                               "Padding done! Added 16 Byte", "Inserting into opening_plugin.rco...",
+                                               "Padding done! Added 16 Byte",
+                                               "The VAG file as it was before the padding is kept as " +
+                                                   SystemUtf8(backups::ListBackups(folder / "Backups", vag.filename())
+                                                                  .at(0)
+                                                                  .path),
+                                               "Inserting into opening_plugin.rco...",
                                                "Patching the fileheader now...", "All done!"}));
     Bytes filled = sound;
     filled.resize(SoundLength, 0);
