@@ -110,10 +110,20 @@ std::string TimeField(Clock::time_point when) {
     return text;
 }
 
+// A time the clock can hold (the system clock counts nanoseconds in 64 bits
+// on some systems: up to the year 2262); a larger one is damage.
 std::optional<Clock::time_point> ParseTime(const std::string& text) {
     if (text.size() != 20 || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(std::stoll(text))));
+    constexpr std::uint64_t Largest = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::duration::max()).count());
+    std::uint64_t micros = 0;
+    for (char c : text) {
+        if (micros > (Largest - static_cast<std::uint64_t>(c - '0')) / 10) return std::nullopt;
+        micros = micros * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(static_cast<std::chrono::microseconds::rep>(micros))));
 }
 
 // The origin's UTF-8 text, with "%", line feeds and carriage returns escaped

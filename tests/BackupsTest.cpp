@@ -177,7 +177,8 @@ TEST_F(KeepTest, ARecordCutShortKeepsItsCopyAndItsTimes) {
     const KeptCopy kept = Keep(folder, original, bytes, At(Time));
     const auto record = RecordPath(kept.path);
     Bytes text = ReadAll(record);
-    const std::string cut = "kept 0000017";  // a stop part way through an added time
+    // A time past what the clock holds is damage; then a stop part way through an added time.
+    const std::string cut = "kept 99999999999999999999\nkept 0000017";
     text.insert(text.end(), cut.begin(), cut.end());
     WriteAll(record, text);
     EXPECT_EQ(ListBackups(folder, "topmenu_plugin.rco").at(0).record->lastKept, At(Time));

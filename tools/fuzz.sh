@@ -31,7 +31,7 @@ install_missing clang libclang-rt-14-dev
 
 out=build-fuzz
 mkdir -p "$out"
-core=(fileio/File.cpp backups/Backups.cpp backupinfo/BackupInfo.cpp menutext/LanguageProfile.cpp
+core=(fileio/File.cpp backups/Backups.cpp backups/Sha256.cpp backupinfo/BackupInfo.cpp menutext/LanguageProfile.cpp
       menutext/MenuString.cpp menutext/MenuFile.cpp startsound/StartupSound.cpp startsound/SoundCopy.cpp
       soundformats/ByteSource.cpp soundformats/WavHeader.cpp soundformats/Mp3Header.cpp
       soundformats/StatedLength.cpp soundformats/SoundFacts.cpp vagcodec/VagCodec.cpp vagcodec/VagHeader.cpp)

@@ -1,7 +1,9 @@
 // libFuzzer target: what a backup holds, told for any bytes kept under each
-// name the backups list knows. The first byte picks the name
-// (topmenu_plugin.rco, opening_plugin.rco or ColdBoot.vag), the rest is the
-// copy. Ends in words for each, with the copy closed.
+// name the backups list knows, and what a copy's record says. The first byte
+// picks the name (topmenu_plugin.rco, opening_plugin.rco or ColdBoot.vag), or
+// the record: the rest is the copy, or the record beside a copy. Ends in
+// words for each, or in a listing that takes the record or passes it over,
+// with every file closed.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "backupinfo/BackupInfo.h"
+#include "backups/Backups.h"
 #include "fileio/File.h"
 
 namespace {
@@ -31,6 +34,25 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    if (data[0] % 4 == 3) {
+        static const std::filesystem::path folder = [] {
+            std::filesystem::path made = CopyFile();
+            made += "-folder";
+            std::filesystem::create_directories(made);
+            return made;
+        }();
+        const auto copy = folder / "topmenu_plugin.rco 2026-01-02 03-04-05.rco";
+        std::ofstream(copy, std::ios::binary | std::ios::trunc).write("abc", 3);
+        {
+            std::ofstream out(backups::RecordPath(copy), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+        }
+        const auto listed = backups::ListBackups(folder, "topmenu_plugin.rco");
+        Check(listed.size() == 1);
+        Check(!listed[0].record || listed[0].record->size == 3);
+        Check(fileio::OpenFileCount() == 0);
+        return 0;
+    }
     const char* names[] = {"topmenu_plugin.rco", "opening_plugin.rco", "ColdBoot.vag"};
     const char* name = names[data[0] % 3];
     {
