@@ -4,7 +4,8 @@
 #   menu    the menu reader (tests/fuzz/MenuReaderFuzz.cpp)
 #   sound   a sound file's header: WAV chunks, MP3 tags, FLAC and Ogg lengths
 #   vag     the VAG header and decoder
-#   backup  what a backup holds, under each name the backups list knows
+#   backup  what a backup holds, under each name the backups list knows, and
+#           what a copy's record says
 # Usage: tools/fuzz.sh [seconds] [target...]   each target for that long (60)
 #        tools/fuzz.sh --brief                 each for a few seconds from its
 #                                              seeds alone, as ./test.sh runs it
