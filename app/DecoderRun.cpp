@@ -120,7 +120,10 @@ DecoderRun RunDecoder(TSoundOutput& output, QIODevice* source, std::uint32_t sam
     progress.setAutoClose(false);
     progress.setRange(0, ProgressSteps);
     // Escape or a click cancels; Enter and Space, typed ahead for what
-    // follows, do not.
+    // follows, do not. Each cancel button comes with its own Escape shortcut,
+    // and replacing the default one leaves its shortcut behind: two, which Qt
+    // calls ambiguous and neither fires. Without a button first, no shortcut.
+    progress.setCancelButton(nullptr);
     auto* cancel = new QPushButton(QObject::tr("Cancel"), &progress);
     cancel->setAutoDefault(false);
     cancel->setFocusPolicy(Qt::NoFocus);

@@ -700,17 +700,19 @@ void SoundTest::refusedWithNothingWritten() {
 }
 
 // A decoder whose source delivers nothing runs long enough for the progress
-// to show, without the wait cursor over its Cancel button. Cancel, or the
-// window's close, ends the conversion with nothing written, said in the log
-// without a box, and what is typed meanwhile reaches nothing.
+// to show, without the wait cursor over its Cancel button. Cancel, Escape in
+// the progress dialog, or the window's close, ends the conversion with nothing
+// written, said in the log without a box, and what is typed meanwhile reaches
+// nothing.
 void SoundTest::conversionEndsWithNothingWritten_data() {
-    QTest::addColumn<bool>("closeWindow");
-    QTest::newRow("Cancel") << false;
-    QTest::newRow("the window closed") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    QTest::newRow("the window closed") << QStringLiteral("close");
 }
 
 void SoundTest::conversionEndsWithNothingWritten() {
-    QFETCH(bool, closeWindow);
+    QFETCH(QString, how);
 #ifdef Q_OS_WIN
     QSKIP("made by ffmpeg, a program of the build machine");
 #endif
@@ -740,8 +742,10 @@ void SoundTest::conversionEndsWithNothingWritten() {
         waitCursorOverProgress = QApplication::overrideCursor() != nullptr;
         typeAhead();
         QTest::qWait(50);
-        if (closeWindow)
+        if (how == "close")
             form->close();
+        else if (how == "Escape")
+            QTest::keyClick(progress, Qt::Key_Escape);
         else
             QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     });
