@@ -203,7 +203,7 @@ void TSoundPanel::UpdatePlayButton() {
     sbPlay->setToolTip(reason);
     for (QToolButton* button : otherPlayButtons_)
         if (button) {
-            button->setText(sbPlay->text());
+            button->setText(Playing() ? tr("&Stop") : tr("&Play"));
             button->setEnabled(sbPlay->isEnabled());
             button->setToolTip(reason);
         }
@@ -212,8 +212,11 @@ void TSoundPanel::UpdatePlayButton() {
 QToolButton* TSoundPanel::NewPlayButton() {
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("sbPreviewPlay"));
-    // Enter and Space stay with the box's own buttons.
-    button->setFocusPolicy(Qt::NoFocus);
+    // A tab stop, but not one at first: Enter stays with the box's default
+    // button (a tool button takes only Space). Its mnemonic is its own in the
+    // box: Alt+P or Alt+S, beside the box's Alt+Y and Alt+N; the panel's Play
+    // has none, as Alt+P is the window's Patch File.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setMinimumWidth(75);
     connect(button, &QToolButton::clicked, this, &TSoundPanel::PlayClick);
     std::erase_if(otherPlayButtons_, [](const QPointer<QToolButton>& gone) { return !gone; });

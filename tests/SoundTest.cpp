@@ -1051,17 +1051,42 @@ void SoundTest::writeQuestionDecides() {
         CheckShows(converted, 22050);
         QCOMPARE(LogLines(), QStringList{"Converted tone.wav: 1.000 s at 22050 Hz"});
         QVERIFY(ReadAll(OpeningPath()) == opening);
-        // The box's own Play button plays it, as the panel's does.
+        // The box's own Play button plays it, as the panel's does. It is a
+        // tab stop of the box, and its mnemonic is its own there.
         auto* play = box->findChild<QToolButton*>(QStringLiteral("sbPreviewPlay"));
         QVERIFY(play && play->isVisible());
-        QCOMPARE(play->text(), QStringLiteral("Play"));
+        QCOMPARE(play->text(), QStringLiteral("&Play"));
         QCOMPARE(play->isEnabled(), PlayButton()->isEnabled());
         QCOMPARE(play->toolTip(), PlayButton()->toolTip());
+        const auto mnemonicsOthers = [box, play] {
+            QList<QKeySequence> others;
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                if (button != play && button->isVisible()) others << QKeySequence::mnemonic(button->text());
+            return others;
+        };
+        QVERIFY(!QKeySequence::mnemonic(play->text()).isEmpty());
+        QVERIFY(!mnemonicsOthers().contains(QKeySequence::mnemonic(play->text())));
+        // Keys go to the active window, as a user's do.
+        QTRY_VERIFY(QApplication::activeWindow() == box);
+        if (play->isEnabled()) {
+            QWidget* first = box->focusWidget();
+            bool reached = false;
+            for (int tab = 0; tab < 4 && !reached; ++tab) {
+                QTest::keyClick(box, Qt::Key_Tab);
+                reached = box->focusWidget() == play;
+            }
+            QVERIFY2(reached, "Tab does not reach the box's Play button");
+            // Back where the box started, so that Enter still answers Yes.
+            QVERIFY(first && first != play);
+            first->setFocus(Qt::OtherFocusReason);
+        }
         if (canPlay) {
             QVERIFY2(play->isEnabled(), qPrintable(play->toolTip()));
-            QTest::mouseClick(play, Qt::LeftButton);
-            QVERIFY(panel->Playing());
-            QCOMPARE(play->text(), QStringLiteral("Stop"));
+            // Where a keyboard sends it: to the focus, on the box's Yes.
+            QTest::keyClick(box->focusWidget(), Qt::Key_P, Qt::AltModifier);
+            QTRY_VERIFY(panel->Playing());  // a mnemonic clicks as animateClick does, a moment later
+            QCOMPARE(play->text(), QStringLiteral("&Stop"));
+            QVERIFY(!mnemonicsOthers().contains(QKeySequence::mnemonic(play->text())));
             QVERIFY(box->isVisible());
         }
         looked = true;
