@@ -259,8 +259,7 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
 void TForm1::AppendLog(const QString& text) { AppendToLog(Prog, text); }
 
 void TForm1::rEnglishClick() {
-    SpeedButton1->setEnabled(true);
-    SpeedButton1->setToolTip(tr("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
+    if (languageRestoring_) return;
     menutext::Language language;
     if (rEnglish->isChecked())
         language = menutext::Language::English;
@@ -268,6 +267,9 @@ void TForm1::rEnglishClick() {
         language = menutext::Language::German;
     else
         return;
+    if (!LanguageSwitchAgreed(language)) return;
+    SpeedButton1->setEnabled(true);
+    SpeedButton1->setToolTip(tr("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
     // The edits keep their texts, also one longer than its new limit.
     const auto limits = menutext::SelectProfile(ActiveProfile, language);
     for (int n = 0; n < menutext::SlotCount; ++n) Edits[n]->SetLimit(limits[n]);
@@ -277,6 +279,28 @@ void TForm1::rEnglishClick() {
         loadedMenu_.reset();
         SpeedButton2->setEnabled(false);
     }
+}
+
+bool TForm1::LanguageSwitchAgreed(menutext::Language language) {
+    if (!loadedMenu_ || !SpeedButton2->isEnabled() || loadedMenu_->profile->language == language) return true;
+    QStringList changed;
+    for (const TMenuEdit* edit : Edits)
+        if (edit->Changed()) changed << edit->accessibleName();
+    if (changed.isEmpty()) return true;
+    const QString other = EditionName(menutext::ProfileFor(language));
+    if (AskYesNo(this, tr("The captions of %1 have changed: %2. Under the %3 edition they cannot be patched, and a "
+                          "new load of the file replaces them.\n\nSwitch to %3 all the same?")
+                           .arg(loadedMenu_->path, changed.join(QStringLiteral(", ")), other)))
+        return true;
+    // The edits stay, under the edition they were loaded as.
+    QRadioButton* chosen = language == menutext::Language::German ? rGerman : rEnglish;
+    QRadioButton* kept = chosen == rGerman ? rEnglish : rGerman;
+    const bool focused = focusWidget() == chosen;  // the window's, inactive under the box
+    languageRestoring_ = true;
+    kept->setChecked(true);
+    languageRestoring_ = false;
+    if (focused) kept->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 // At its first opening a .rco dialog opens where the file of the other box

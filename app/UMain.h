@@ -56,6 +56,10 @@ private:
 
     // One handler per user action, each run through RunHandler.
     void rEnglishClick();
+    // Whether to switch to language: asks first while captions changed since
+    // the load or the last patch would become unpatchable by the switch. No
+    // checks the button of the edition in use again.
+    bool LanguageSwitchAgreed(menutext::Language language);
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -123,6 +127,7 @@ private:
         menutext::MenuSnapshot strings;    // as loaded or last patched: what a patch expects
     };
     std::optional<LoadedMenu> loadedMenu_;
+    bool languageRestoring_ = false;  // the language button checked again after a No
 };
 
 // The one main window, while it exists.

@@ -202,6 +202,8 @@ private slots:
     void loadedCaptionsLoseTheirPadding();
     void closingAsksAboutChangedCaptions_data();
     void closingAsksAboutChangedCaptions();
+    void languageSwitchAsksAboutChangedCaptions_data();
+    void languageSwitchAsksAboutChangedCaptions();
     void dropsChooseFiles();
     void fitsTheScreen();
     void styleIsTheUsersChoice_data();
@@ -2396,7 +2398,11 @@ void WindowTest::closingAsksAboutChangedCaptions() {
         Click(QStringLiteral("SpeedButton2"));
         answers->Take();
     }
-    if (change == QLatin1String("other edition")) Click(QStringLiteral("rGerman"));
+    if (change == QLatin1String("other edition")) {
+        answers->PressYes();  // switch all the same
+        Click(QStringLiteral("rGerman"));
+        QCOMPARE(answers->Take().size(), 1);
+    }
     if (change == QLatin1String("fails")) std::filesystem::remove(path);
     const Bytes before = std::filesystem::exists(path) ? ReadAll(path) : Bytes{};
 
@@ -2429,6 +2435,75 @@ void WindowTest::closingAsksAboutChangedCaptions() {
     Bytes expected = before;
     if (written && change != QLatin1String("patched")) Put(expected, english.places[3].offset, PatchedField("Hi", 8));
     QVERIFY(ReadAll(path) == expected);
+}
+
+// Switching the edition while captions changed since the load asks first,
+// naming them: No (the default) keeps the edition, its button checked, the
+// edits and the close question; Yes switches, and the edits, no longer
+// patchable, leave the close free.
+void WindowTest::languageSwitchAsksAboutChangedCaptions_data() {
+    QTest::addColumn<QString>("answer");  // Yes, No, Enter
+    QTest::addColumn<bool>("byArrow");    // Right on the checked English button, or a click on German
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("No") << "No" << false << false;
+    QTest::newRow("Enter: No by default") << "Enter" << false << false;
+    QTest::newRow("No, by the arrow key") << "No" << true << false;
+    QTest::newRow("Yes") << "Yes" << false << true;
+    QTest::newRow("Yes, by the arrow key") << "Yes" << true << true;
+}
+
+void WindowTest::languageSwitchAsksAboutChangedCaptions() {
+    QFETCH(QString, answer);
+    QFETCH(bool, byArrow);
+    QFETCH(bool, switched);
+    const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("rEnglish"));
+    LoadMenuFile(path);
+    answers->Take();
+    ReplaceText(Edit(4), QStringLiteral("Hi"));
+    ReplaceText(Edit(19), QStringLiteral("Bye"));
+    const QString loaded7 = Edit(7)->text();
+    ReplaceText(Edit(7), QStringLiteral("Gone"));
+    ReplaceText(Edit(7), loaded7);  // changed back: not named
+
+    if (answer == QLatin1String("Yes")) answers->PressYes();
+    if (answer == QLatin1String("No")) answers->PressNo();
+    if (answer == QLatin1String("Enter")) answers->PressKey(Qt::Key_Return);
+    auto* english = Control<QRadioButton>(QStringLiteral("rEnglish"));
+    auto* german = Control<QRadioButton>(QStringLiteral("rGerman"));
+    if (byArrow) {
+        english->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(english, Qt::Key_Right);
+    } else {
+        Click(QStringLiteral("rGerman"));
+    }
+    const QList<Seen> asked = answers->Take();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, "The captions of " + ToQString(path) + " have changed: " + Edit(4)->accessibleName() + ", " +
+                                Edit(19)->accessibleName() +
+                                ". Under the German edition they cannot be patched, and a new load of the file "
+                                "replaces them.\n\nSwitch to German all the same?");
+    QCOMPARE(asked[0].buttons, 2);
+    QCOMPARE(asked[0].defaultButton, QStringLiteral("No"));
+
+    QCOMPARE(german->isChecked(), switched);
+    QCOMPARE(english->isChecked(), !switched);
+    QVERIFY(MainWindowActive());
+    if (byArrow) QCOMPARE(FocusName(), QString::fromLatin1(switched ? "rGerman" : "rEnglish"));
+    QCOMPARE(Edit(3)->toolTip(), switched ? QStringLiteral("Up to 20 characters") : QStringLiteral("Up to 10 characters"));
+    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
+    QCOMPARE(Edit(19)->text(), QStringLiteral("Bye"));
+    QCOMPARE(Control(QStringLiteral("SpeedButton2"))->isEnabled(), !switched);
+
+    if (!switched) answers->PressCancel();  // the close asks, and stays
+    form->close();
+    const QList<Seen> closing = answers->Take();
+    QCOMPARE(closing.size(), switched ? 0 : 1);
+    if (!switched) QCOMPARE(closing[0].text, "The captions of " + ToQString(path) + " have changed. Patch the file?");
+    QTRY_COMPARE(form->isVisible(), !switched);
+    QVERIFY(ReadAll(path) == fixture.bytes);
 }
 
 // A file dropped on the menu box loads as its "..." would (only once a
