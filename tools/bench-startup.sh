@@ -28,8 +28,13 @@ cmake --build "$bench" >/dev/null
 
 work=$(mktemp -d)
 xvfb_pid=
+timing_pid=
 cleanup() {
+  # map-wait ends the program it started when it is ended itself.
+  [ -z "$timing_pid" ] || kill "$timing_pid" 2>/dev/null || true
+  [ -z "$timing_pid" ] || wait "$timing_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,11 +54,22 @@ programs=(build/app/quirnel "$bench/startup-floor" "$bench/startup-label-floor")
 names=(quirnel floor label-floor)
 # One start: appends "microseconds-to-map microseconds-to-drawing kilobytes"
 # to the program's results. The window is left 300 ms to draw itself before it
-# is closed.
+# is closed. The times go to a file, not a pipe: a program left running could
+# hold a pipe open and the bench would wait on it for ever. A start that fails
+# ends the bench with map-wait's reason (map-wait has ended what it started).
 start() {
-  local index=$1 microseconds
-  microseconds=$("$bench/map-wait" 300 /usr/bin/time -f %M -o "$work/memory" "${programs[$index]}")
-  echo "$microseconds $(tail -n 1 "$work/memory")" >>"$work/${names[$index]}"
+  local index=$1 status=0
+  "$bench/map-wait" 300 /usr/bin/time -f %M -o "$work/memory" "${programs[$index]}" \
+    >"$work/times" 2>"$work/map-wait.log" </dev/null &
+  timing_pid=$!
+  wait "$timing_pid" || status=$?
+  timing_pid=
+  if [ "$status" -ne 0 ]; then
+    echo "A start of ${names[$index]} failed (map-wait status $status):" >&2
+    cat "$work/map-wait.log" >&2
+    exit 1
+  fi
+  echo "$(cat "$work/times") $(tail -n 1 "$work/memory")" >>"$work/${names[$index]}"
 }
 
 # A first start of each fills the caches; it is not counted.

@@ -5,6 +5,10 @@
    window manager would (WM_DELETE_WINDOW), and waits for the program to end.
    Run it on an X server without a window manager, so that top-level windows
    are the root window's own children.
+   The program runs in a process group of its own: whenever map-wait fails
+   (the program maps or draws no window within StartLimitMs, does not close,
+   an X error, a SIGTERM or SIGINT) it ends that whole group, so that nothing
+   it started outlives it.
    Usage: map-wait SETTLE_MS PROGRAM [ARGUMENT...] */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
@@ -18,6 +22,42 @@
 #include <time.h>
 #include <unistd.h>
 
+#define StartLimitMs 30000
+
+/* The program's process group, once started; ended on every failure. */
+static volatile pid_t child = 0;
+
+static void EndChild(void) {
+    if (child <= 0) return;
+    kill(-child, SIGKILL);
+    kill(child, SIGKILL);
+    waitpid(child, NULL, 0);
+    child = 0;
+}
+
+static void EndedBySignal(int signal) {
+    (void)signal;
+    if (child > 0) kill(-child, SIGKILL);
+    _exit(1);
+}
+
+/* Errors of the DAMAGE requests are expected: a top-level window that
+   cannot be drawn into (an input-only one, BadMatch), or one destroyed
+   before its request arrived (BadWindow), is simply not watched. Xlib's
+   default handler would end map-wait there and leave the program running.
+   Any other error fails the measurement. */
+static int damageOpcode = -1;
+static int otherError = 0;
+
+static int OnXError(Display* display, XErrorEvent* error) {
+    if (error->request_code == damageOpcode) return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "map-wait: X error: %s (request %d)\n", text, error->request_code);
+    otherError = 1;
+    return 0;
+}
+
 static long long Microseconds(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -30,10 +70,10 @@ static void SleepMilliseconds(long ms) {
 }
 
 /* Waits up to timeout_ms for the child to end; its exit status, or -1. */
-static int WaitFor(pid_t child, long timeout_ms) {
+static int WaitFor(pid_t program, long timeout_ms) {
     for (long waited = 0; waited <= timeout_ms; waited += 10) {
         int status;
-        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (waitpid(program, &status, WNOHANG) == program) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         SleepMilliseconds(10);
     }
     return -1;
@@ -55,28 +95,48 @@ int main(int argc, char* argv[]) {
         fprintf(stderr, "map-wait: the X server has no DAMAGE extension\n");
         return 2;
     }
+    int firstEvent, firstError;
+    if (XQueryExtension(display, "DAMAGE", &damageOpcode, &firstEvent, &firstError)) XSetErrorHandler(OnXError);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
 
+    signal(SIGTERM, EndedBySignal);
+    signal(SIGINT, EndedBySignal);
     const long long start = Microseconds();
-    const pid_t child = fork();
-    if (child < 0) return 2;
-    if (child == 0) {
+    const pid_t started = fork();
+    if (started < 0) return 2;
+    if (started == 0) {
+        setpgid(0, 0);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
         execvp(argv[2], argv + 2);
         perror("map-wait: exec");
         _exit(127);
     }
+    setpgid(started, started);  /* also here, so that the group exists before any kill */
+    child = started;
 
     /* Every top-level window is watched for drawing from when it is made, as
        the drawing may follow the map before this program hears of the map. */
     Window window = 0;
     long long mapped = 0, drawn = 0;
     while (!drawn) {
+        if (otherError) {
+            EndChild();
+            return 1;
+        }
+        if (Microseconds() - start > StartLimitMs * 1000LL) {
+            EndChild();
+            fprintf(stderr, "map-wait: %s did not %s a window within %d ms; ended\n", argv[2],
+                    window ? "draw" : "map", StartLimitMs);
+            return 1;
+        }
         /* Wait on the connection, looking every 10 ms whether the child ended. */
         if (!XPending(display)) {
             struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
             if (poll(&connection, 1, 10) == 0 && waitpid(child, NULL, WNOHANG) == child) {
+                child = 0;
                 fprintf(stderr, "map-wait: %s ended without %s a window\n", argv[2], window ? "drawing" : "mapping");
                 return 1;
             }
@@ -110,11 +170,11 @@ int main(int argc, char* argv[]) {
     XFlush(display);
     int status = WaitFor(child, 5000);
     if (status < 0) {
-        kill(child, SIGKILL);
-        waitpid(child, NULL, 0);
+        EndChild();
         fprintf(stderr, "map-wait: %s did not close; killed\n", argv[2]);
         return 1;
     }
+    child = 0;
     XCloseDisplay(display);
     return status;
 }
