@@ -1,0 +1,48 @@
+// Captions between the file's 8-bit characters (ISO 8859-1) and the command
+// line's UTF-8 text.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menutext/LanguageProfile.h"
+
+namespace cli {
+
+// The control characters (C0, DEL and C1), as the window counts them: a
+// caption is one line that the console draws.
+inline bool IsControlCharacter(char32_t character) {
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+// A caption in the plain form: UTF-8, a control character as \n, \r, \t or
+// \xNN (two upper-case hex digits), a backslash as \\. One line, whatever
+// the caption holds.
+std::string PlainCaption(const std::string& latin1);
+
+// The twenty captions as a JSON array of strings, exactly.
+std::string JsonCaptions(const std::array<std::string, menutext::SlotCount>& latin1);
+
+// A caption given on the command line or in a --from file, as the file's
+// characters, or why it cannot be one. Raw control characters are taken as
+// the window takes typed or pasted text: a line break (a CR LF pair once) or
+// tab becomes a space, the others are left out; escapes (unescape) bring any
+// character 1 to 255 back exactly.
+struct CaptionInput {
+    std::string latin1;
+    int spaced = 0;           // line breaks and tabs made spaces
+    int controlsLeftOut = 0;  // other control characters left out
+    std::string error;        // not empty: refused, and why
+};
+CaptionInput ReadCaption(const std::string& utf8, bool unescape);
+
+// What ReadCaption changed, in the window's words, "; "-joined; empty when
+// nothing.
+std::string CaptionNotes(const CaptionInput& input);
+
+// ISO 8859-1 text as UTF-8.
+std::string Latin1ToUtf8(const std::string& latin1);
+
+}  // namespace cli
