@@ -401,8 +401,8 @@ int Insert(const std::vector<std::filesystem::path>& args) {
     try {
         if (IsSoundFileToConvert(sound)) {
             Err("Nothing was written: " + Shown(sound) +
-                " is a sound to convert, and this build of quirnel-cli converts none: insert it in the window, or "
-                "insert a VAG file.\n");
+                " is a sound to convert first, and this build of quirnel-cli converts only in the window: insert it "
+                "there, or insert a VAG file.\n");
             return Refused;
         }
     } catch (const fileio::FileError& error) {

@@ -9,6 +9,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,6 +286,73 @@ int RunTestProgram(const std::string& name, const std::vector<std::string>& args
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+}
+
+ProgramRun RunTestProgramCapturing(const std::string& name, const std::vector<std::string>& args) {
+    ProgramRun run;
+    TempDir folder;
+    const std::filesystem::path out = folder / "stdout", err = folder / "stderr";
+#ifdef _WIN32
+    wchar_t self[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, self, 32768);
+    if (length == 0 || length >= 32768) return run;
+    const std::filesystem::path program = std::filesystem::path(std::wstring(self, length)).parent_path() / (name + ".exe");
+    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+    for (const std::string& arg : args) commandLine += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto create = [&](const std::filesystem::path& path) {
+        return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    };
+    HANDLE outFile = create(out), errFile = create(err);
+    HANDLE inFile = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inFile;
+    startup.hStdOutput = outFile;
+    startup.hStdError = errFile;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) run.status = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(outFile);
+    CloseHandle(errFile);
+    CloseHandle(inFile);
+#else
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+    std::vector<std::string> all{program.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    const auto text = [](const std::filesystem::path& path) {
+        if (!std::filesystem::exists(path)) return std::string();
+        const Bytes bytes = ReadAll(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    run.out = text(out);
+    run.err = text(err);
+    return run;
 }
 
 }  // namespace testsupport

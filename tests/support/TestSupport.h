@@ -138,6 +138,14 @@ Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::siz
 // when it could not be started or did not exit by itself.
 int RunTestProgram(const std::string& name, const std::vector<std::string>& args);
 
+// RunTestProgram, with what the program wrote to its standard output and
+// error, and nothing to read on its standard input.
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+ProgramRun RunTestProgramCapturing(const std::string& name, const std::vector<std::string>& args);
+
 // The names of the files in a backups folder, none when it does not exist;
 // CopyNames leaves the copies' records out.
 std::vector<std::string> BackupNames(const std::filesystem::path& folder);
