@@ -298,7 +298,13 @@ ProgramRun RunTestProgramCapturing(const std::string& name, const std::vector<st
     if (length == 0 || length >= 32768) return run;
     const std::filesystem::path program = std::filesystem::path(std::wstring(self, length)).parent_path() / (name + ".exe");
     std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-    for (const std::string& arg : args) commandLine += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
+    // The arguments are UTF-8, whatever the system's code page.
+    for (const std::string& arg : args) {
+        std::wstring wide(arg.size(), L'\0');
+        wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, arg.data(), static_cast<int>(arg.size()),
+                                                                 wide.data(), static_cast<int>(wide.size()))));
+        commandLine += L" \"" + wide + L"\"";
+    }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const auto create = [&](const std::filesystem::path& path) {
         return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
