@@ -33,6 +33,20 @@ protected:
         setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
 #endif
         backupsFolder = cli::BackupsFolder();
+        RemoveOwnBackups();
+    }
+    // On Windows the folder is the user's own: the copies of this test's
+    // files (whose folder's name a later run may give again) go with it.
+    void TearDown() override { RemoveOwnBackups(); }
+    void RemoveOwnBackups() {
+        for (const backups::BackupEntry& entry : backups::ListAllBackups(backupsFolder))
+            if (entry.record && fileio::DisplayPath(entry.record->origin).rfind(fileio::DisplayPath(dir.path()), 0) == 0)
+                for (const std::filesystem::path& file : {entry.path, backups::RecordPath(entry.path)}) {
+                    std::error_code error;
+                    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                                 std::filesystem::perm_options::add, error);
+                    std::filesystem::remove(file, error);
+                }
     }
     // The copies this test's files left in the backups folder.
     std::vector<backups::BackupEntry> BackupsOf(const std::filesystem::path& file) {
@@ -187,6 +201,13 @@ TEST_F(CliTest, PatchRefusals) {
         for (int n = 0; n < 20; ++n) lines += n == 4 ? "\xE2\x82\xAC\n" : "x\n";
         return Bytes(lines.begin(), lines.end());
     }());
+    // Bytes that are no UTF-8 come in a file: Windows hands a program its
+    // arguments as UTF-16.
+    WriteAll(dir / "broken.txt", [] {
+        std::string lines;
+        for (int n = 0; n < 20; ++n) lines += n == 6 ? "a\xC3\n" : "x\n";
+        return Bytes(lines.begin(), lines.end());
+    }());
     struct Case {
         Bytes file;
         std::vector<std::string> args;
@@ -199,7 +220,7 @@ TEST_F(CliTest, PatchRefusals) {
         {english, {"--edition", "en", "--slot", "3=\xE2\x82\xAC"}, 1, {"slot 3", "outside ISO 8859-1"}},
         {english, {"--edition", "en", "--slot", "3=a\\qb"}, 1, {"slot 3", "backslash"}},
         {english, {"--edition", "en", "--slot", "3=a\\x00"}, 1, {"slot 3", "\\x00"}},
-        {english, {"--edition", "en", "--slot", "3=\xC3"}, 1, {"slot 3", "not UTF-8"}},
+        {english, {"--edition", "en", "--from", P(dir / "broken.txt")}, 1, {"slot 7", "not UTF-8"}},
         {english, {"--edition", "en", "--from", P(dir / "nineteen.txt")}, 1, {"19 lines, not twenty"}},
         {english, {"--edition", "en", "--from", P(dir / "latin.txt")}, 1, {"slot 5", "outside ISO 8859-1"}},
         {english, {"--edition", "en", "--from", P(dir / "none.txt")}, 3, {"Nothing was written"}},
