@@ -429,7 +429,11 @@ int Insert(const std::vector<std::filesystem::path>& args) {
     }
     switch (outcome) {
         case startsound::InsertOutcome::Inserted: return Done;
-        case startsound::InsertOutcome::TooBig: LogLine(NothingWrittenLine); return Refused;
+        case startsound::InsertOutcome::TooBig:
+            LogLine(NothingWrittenLine);
+            Err("Nothing was written: " + Shown(sound) + " is longer than the sound's room of " +
+                std::to_string(startsound::SoundLength) + " bytes.\n");
+            return Refused;
         case startsound::InsertOutcome::Declined: break;
     }
     LogLine(NothingWrittenLine);

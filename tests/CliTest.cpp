@@ -319,6 +319,7 @@ TEST_F(CliTest, InsertTakesAVagAndRefusesTheRest) {
     WriteAll(dir / "tune.wav", Pattern(1000, 2));
     WriteAll(dir / "text.vag", Pattern(1000, 2));
     WriteAll(dir / "other.rco", OpeningFile(4, 300000));
+    WriteAll(dir / "long.vag", VagSound(startsound::SoundLength + 1, 3));
     struct Case {
         std::filesystem::path opening, sound;
         int status;
@@ -327,6 +328,7 @@ TEST_F(CliTest, InsertTakesAVagAndRefusesTheRest) {
     for (const Case& c : std::vector<Case>{
              {opening, dir / "tune.wav", 1, "converts only in the window"},
              {opening, dir / "text.vag", 1, ""},
+             {opening, dir / "long.vag", 1, "is longer than the sound's room of 100880 bytes"},
              {dir / "other.rco", vag, 1,
               " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\nWrite the new sound over "
               "both copies all the same? (--yes answers Yes)\n"},
