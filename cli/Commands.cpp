@@ -12,6 +12,7 @@
 #include "cli/BackupsFolder.h"
 #include "cli/CaptionText.h"
 #include "fileio/File.h"
+#include "menutext/EditionWording.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -127,27 +128,9 @@ int Refuse(const std::string& question) {
     return Refused;
 }
 
-std::string EditionName(const menutext::LanguageProfile& profile) {
-    return profile.language == menutext::Language::German ? "German" : "English";
-}
-
-std::string SlotsText(const std::vector<int>& slots) {
-    if (slots.size() == menutext::SlotCount) return "all twenty slots";
-    if (slots.size() == 1) return "slot " + std::to_string(slots.front());
-    std::string text = "slots ";
-    for (std::size_t n = 0; n + 1 < slots.size(); ++n) text += (n > 0 ? ", " : "") + std::to_string(slots[n]);
-    return text + " and " + std::to_string(slots.back());
-}
-
-std::string NotOfTheEdition(const std::string& path, const menutext::LanguageProfile& profile,
-                            const std::vector<int>& slotsNotFitting) {
-    return path + " is not a topmenu_plugin.rco of the " + EditionName(profile) + " edition: the texts of " +
-           SlotsText(slotsNotFitting) + " do not fill their places as that edition's texts do.";
-}
-
 std::string OtherEditionLine(const menutext::LanguageProfile& other, bool otherEditionFits) {
-    return otherEditionFits ? "It is one of the " + EditionName(other) + " edition."
-                            : "It is not one of the " + EditionName(other) + " edition either.";
+    return otherEditionFits ? "It is one of the " + menutext::EditionName(other) + " edition."
+                            : "It is not one of the " + menutext::EditionName(other) + " edition either.";
 }
 
 struct LoadedCaptions {
@@ -195,7 +178,7 @@ int Captions(const std::vector<std::filesystem::path>& args) {
     }
     const menutext::MenuFit& fit = loaded.load.fit;
     if (!fit.Fits())
-        Err(NotOfTheEdition(Shown(file), profile, fit.slotsNotFitting) + "\n" +
+        Err(menutext::NotOfTheEdition(Shown(file), profile, fit.slotsNotFitting) + "\n" +
             OtherEditionLine(menutext::OtherProfile(profile), fit.otherEditionFits) + "\n");
     if (arguments.Has("--json")) {
         Out(JsonCaptions(loaded.texts));
@@ -296,9 +279,9 @@ int Patch(const std::vector<std::filesystem::path>& args) {
     }
     const menutext::MenuFit& fit = loaded.load.fit;
     if (!fit.Fits() && !arguments.Has("--yes"))
-        return Refuse(NotOfTheEdition(Shown(file), profile, fit.slotsNotFitting) + " " +
+        return Refuse(menutext::NotOfTheEdition(Shown(file), profile, fit.slotsNotFitting) + " " +
                       OtherEditionLine(menutext::OtherProfile(profile), fit.otherEditionFits) +
-                      " A patch writes all twenty texts at the " + EditionName(profile) +
+                      " A patch writes all twenty texts at the " + menutext::EditionName(profile) +
                       " edition's places, over what is there.\nPatch it all the same?");
     std::array<std::string, menutext::SlotCount> texts = loaded.texts;
     for (const auto& [slot, caption] : captions) texts[static_cast<std::size_t>(slot - 1)] = caption;
