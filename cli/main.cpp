@@ -1,8 +1,19 @@
 // quirnel-cli: the window's edits of the console's files, for scripts.
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "cli/Commands.h"
+
+// Output that did not reach its file or pipe (a full disk, a closed pipe)
+// fails the command, whatever it did to the files, which its messages said.
+static int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("quirnel-cli: the standard output could not be written\n", stderr);
+        return status == cli::Done ? cli::FileFailed : status;
+    }
+    return status;
+}
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -23,12 +34,12 @@ int main() {
     std::vector<std::filesystem::path> args;
     for (int i = 1; i < count; ++i) args.emplace_back(wide[i]);
     LocalFree(wide);
-    return cli::Run(args);
+    return Finish(cli::Run(args));
 }
 #else
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return cli::Run(args);
+    return Finish(cli::Run(args));
 }
 #endif

@@ -154,6 +154,16 @@ TEST_F(CliTest, FromRoundTrip) {
         EXPECT_EQ(patch.status, 0) << patch.err;
         EXPECT_EQ(patch.out, P(dir / "topmenu_plugin.rco") + " patched!\n");
         EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), original) << edition;
+
+        // As a Windows editor saves it: a byte order mark, CR LF line ends.
+        std::string windows = "\xEF\xBB\xBF";
+        for (char c : captions.out) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        WriteAll(dir / "captions.txt", Bytes(windows.begin(), windows.end()));
+        WriteAll(dir / "topmenu_plugin.rco", other);
+        const ProgramRun crlf =
+            Cli({"patch", P(dir / "topmenu_plugin.rco"), "--edition", edition, "--from", P(dir / "captions.txt")});
+        EXPECT_EQ(crlf.status, 0) << crlf.err;
+        EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), original) << edition;
     }
 }
 
