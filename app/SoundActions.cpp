@@ -99,7 +99,7 @@ void TSoundActions::Insert(const QString& openingText, const QString& chosenText
 #if QUIRNEL_SOUND
     const std::filesystem::path opening = ToPath(openingText);
     const TShowSoundAfter showSoundAfter(panel_, opening);
-    if (IsSoundFileToConvert(chosen)) return InsertConverted(openingText, chosen);
+    if (startsound::IsSoundFileToConvert(chosen)) return InsertConverted(openingText, chosen);
 #endif
     InsertVag(openingText, chosen);
 }
@@ -112,11 +112,11 @@ void TSoundActions::InsertVag(const QString& openingText, const std::filesystem:
             ConfirmOpening(openingText, QStringLiteral("Write the new sound over both copies all the same?")),
             backupsFolder_);
     } catch (const startsound::RefusedError&) {
-        log_(QString::fromLatin1(NothingWrittenLine));
+        log_(QString::fromLatin1(startsound::NothingWrittenLine));
         throw;
     }
     // Too big, or the question about the opening file answered No.
-    if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(NothingWrittenLine));
+    if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(startsound::NothingWrittenLine));
 }
 
 #if QUIRNEL_SOUND
@@ -131,7 +131,7 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
         return;
     } catch (...) {
         // A conversion writes nothing: every way it fails is a refusal.
-        log_(QString::fromLatin1(NothingWrittenLine));
+        log_(QString::fromLatin1(startsound::NothingWrittenLine));
         throw;
     }
     log_(QString::fromUtf8(converted.description));
@@ -139,13 +139,13 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
     if (panel_) panel_->ShowPreview(converted.image);
     if (!AskYesNoYesByDefault(window_, QStringLiteral("Write this sound into opening_plugin.rco?"),
                               panel_ ? panel_->NewPlayButton() : nullptr)) {
-        log_(QString::fromLatin1(NothingWrittenLine));
+        log_(QString::fromLatin1(startsound::NothingWrittenLine));
         return;
     }
     const startsound::InsertOutcome outcome = startsound::InsertSoundImage(
         opening, converted.image, CoreLog(),
         ConfirmOpening(openingText, QStringLiteral("Write the new sound over both copies all the same?")),
         backupsFolder_);
-    if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(NothingWrittenLine));
+    if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(startsound::NothingWrittenLine));
 }
 #endif

@@ -13,9 +13,6 @@
 class QWidget;
 class TSoundPanel;
 
-// The last line of an insertion that wrote nothing.
-inline constexpr char NothingWrittenLine[] = "Nothing was written.";
-
 // Why "Extract the Audio" cannot work on the opening file: one too short to
 // hold the sound (under SecondSoundStart bytes) is no opening_plugin.rco.
 // Empty for every other file, a missing one too: extracting says what it finds.

@@ -199,20 +199,6 @@ private:
 
 }  // namespace
 
-bool IsSoundFileToConvert(const std::filesystem::path& path) {
-    // As UTF-16, which holds every name on every system.
-    std::u16string extension = path.extension().u16string();
-    for (char16_t& c : extension)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (extension != u".wav" && extension != u".flac" && extension != u".ogg" && extension != u".mp3") return false;
-    // A VAG under another name goes the way of every VAG.
-    fileio::File file = fileio::File::Open(path, fileio::OpenMode::Read);
-    std::array<unsigned char, vagcodec::MagicSize> start{};
-    const std::size_t read = file.ReadUpTo(start.data(), start.size());
-    file.Close();
-    return !vagcodec::StartsWithVagMagic(std::span(start.data(), read));
-}
-
 void SetSoundSourceHook(SoundSourceHook hook) { SourceHook() = std::move(hook); }
 
 std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,

@@ -23,10 +23,6 @@ class QWidget;
 inline constexpr char SoundFilesFilter[] = "Sound files (*.wav *.flac *.ogg *.mp3)";
 inline constexpr char VagAndSoundFilesFilter[] = "VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)";
 
-// True for a file that is converted on insertion: a name that ends in one of
-// the filter's extensions, and content that is not a VAG image already. Reads
-// at most the file's first bytes; failures throw fileio::FileError.
-bool IsSoundFileToConvert(const std::filesystem::path& path);
 
 // The user ended a conversion (Cancel, the progress window's close), or the
 // window it ran over closed, or the application quit: nothing was written.

@@ -362,27 +362,11 @@ int Extract(const std::vector<std::filesystem::path>& args) {
     return tooShort ? Refused : FileFailed;
 }
 
-constexpr const char* NothingWrittenLine = "Nothing was written.";
-
-// A sound the window converts first: a .wav, .flac, .ogg or .mp3 that is no
-// VAG under another name.
-bool IsSoundFileToConvert(const std::filesystem::path& path) {
-    std::u16string extension = path.extension().u16string();
-    for (char16_t& c : extension)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (extension != u".wav" && extension != u".flac" && extension != u".ogg" && extension != u".mp3") return false;
-    fileio::File file = fileio::File::Open(path, fileio::OpenMode::Read);
-    std::array<unsigned char, 4> start{};
-    const std::size_t read = file.ReadUpTo(start.data(), start.size());
-    file.Close();
-    return !(read == 4 && start[0] == 'V' && start[1] == 'A' && start[2] == 'G' && start[3] == 'p');
-}
-
 int Insert(const std::vector<std::filesystem::path>& args) {
     const Arguments arguments = Parse(args, 2, {"--yes"}, {});
     const std::filesystem::path &opening = arguments.files[0], &sound = arguments.files[1];
     try {
-        if (IsSoundFileToConvert(sound)) {
+        if (startsound::IsSoundFileToConvert(sound)) {
             Err("Nothing was written: " + Shown(sound) +
                 " is a sound to convert first, and this build of quirnel-cli converts only in the window: insert it "
                 "there, or insert a VAG file.\n");
@@ -397,11 +381,11 @@ int Insert(const std::vector<std::filesystem::path>& args) {
         outcome = startsound::InsertStartupSound(opening, sound, LogLine, ConfirmOpening(arguments.Has("--yes"), asked),
                                                  Folder());
     } catch (const startsound::RefusedError& error) {
-        LogLine(NothingWrittenLine);
+        LogLine(startsound::NothingWrittenLine);
         Err(std::string(error.what()) + "\n");
         return Refused;
     } catch (const backups::NotToChangeError& error) {
-        LogLine(NothingWrittenLine);
+        LogLine(startsound::NothingWrittenLine);
         Err(std::string(error.what()) + "\n");
         return Refused;
     } catch (const startsound::PartlyInsertedError& error) {
@@ -413,13 +397,13 @@ int Insert(const std::vector<std::filesystem::path>& args) {
     switch (outcome) {
         case startsound::InsertOutcome::Inserted: return Done;
         case startsound::InsertOutcome::TooBig:
-            LogLine(NothingWrittenLine);
+            LogLine(startsound::NothingWrittenLine);
             Err("Nothing was written: " + Shown(sound) + " is longer than the sound's room of " +
                 std::to_string(startsound::SoundLength) + " bytes.\n");
             return Refused;
         case startsound::InsertOutcome::Declined: break;
     }
-    LogLine(NothingWrittenLine);
+    LogLine(startsound::NothingWrittenLine);
     return Refuse(OpeningQuestion(opening, *asked, "Write the new sound over both copies all the same?"));
 }
 

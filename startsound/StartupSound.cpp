@@ -1,6 +1,7 @@
 #include "startsound/StartupSound.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -150,6 +151,20 @@ std::string WhyNotAVag(std::uint64_t size, std::span<const unsigned char> start)
                std::to_string(vagcodec::HeaderSize) + " of a VAG header";
     if (!vagcodec::StartsWithVagMagic(start)) return "it does not start with \"VAGp\"";
     return "";
+}
+
+bool IsSoundFileToConvert(const std::filesystem::path& path) {
+    // As UTF-16, which holds every name on every system.
+    std::u16string extension = path.extension().u16string();
+    for (char16_t& c : extension)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (extension != u".wav" && extension != u".flac" && extension != u".ogg" && extension != u".mp3") return false;
+    // A VAG under another name goes the way of every VAG.
+    File file = File::Open(path, OpenMode::Read);
+    std::array<unsigned char, vagcodec::MagicSize> start{};
+    const std::size_t read = file.ReadUpTo(start.data(), start.size());
+    file.Close();
+    return !vagcodec::StartsWithVagMagic(std::span(start.data(), read));
 }
 
 ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Log& log,

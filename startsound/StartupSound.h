@@ -21,6 +21,9 @@ static_assert(SecondSoundStart == SoundStart + SoundLength, "the two copies lie 
 
 inline constexpr const char* ExtractedFileName = "ColdBoot.vag";
 
+// The last log line of an insertion that wrote nothing.
+inline constexpr char NothingWrittenLine[] = "Nothing was written.";
+
 using Log = std::function<void(const std::string& line)>;
 
 // What an opening_plugin.rco was found to be, from its size and the first
@@ -47,6 +50,12 @@ using Confirm = std::function<bool(const OpeningCheck& check)>;
 // Why the file of this size that starts with these bytes is none; empty when
 // it is one.
 std::string WhyNotAVag(std::uint64_t size, std::span<const unsigned char> start);
+
+// True for a file an insertion converts first: a name that ends in .wav,
+// .flac, .ogg or .mp3 (any case), and content that is not a VAG image
+// already. Reads at most the file's first bytes; failures throw
+// fileio::FileError.
+bool IsSoundFileToConvert(const std::filesystem::path& path);
 
 // Thrown before anything is written when an action's file is not what it
 // must be: a sound that is no VAG file, two names for one file.

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include <process.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -258,36 +257,6 @@ std::vector<std::string> CopyNames(const std::filesystem::path& folder) {
     return names;
 }
 
-int RunTestProgram(const std::string& name, const std::vector<std::string>& args) {
-#ifdef _WIN32
-    wchar_t self[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, self, 32768);
-    if (length == 0 || length >= 32768) return -1;
-    const std::filesystem::path program = std::filesystem::path(std::wstring(self, length)).parent_path() / (name + ".exe");
-    // The arguments are joined into one command line: each goes in quotes.
-    std::vector<std::wstring> quoted{L"\"" + program.wstring() + L"\""};
-    for (const std::string& arg : args) quoted.push_back(L"\"" + std::filesystem::path(arg).wstring() + L"\"");
-    std::vector<const wchar_t*> argv;
-    for (const std::wstring& arg : quoted) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    const intptr_t status = _wspawnv(_P_WAIT, program.c_str(), argv.data());
-    return status < 0 ? -1 : static_cast<int>(status);
-#else
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
-    std::vector<std::string> all{program.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
-
 ProgramRun RunTestProgramCapturing(const std::string& name, const std::vector<std::string>& args) {
     ProgramRun run;
     TempDir folder;
@@ -359,6 +328,10 @@ ProgramRun RunTestProgramCapturing(const std::string& name, const std::vector<st
     run.out = text(out);
     run.err = text(err);
     return run;
+}
+
+int RunTestProgram(const std::string& name, const std::vector<std::string>& args) {
+    return RunTestProgramCapturing(name, args).status;
 }
 
 }  // namespace testsupport
