@@ -19,7 +19,7 @@ FolderOpener& TestOpener() {
     return opener;
 }
 
-std::string Quoted(const std::filesystem::path& folder) { return "\"" + fileio::DisplayPath(folder) + "\""; }
+using fileio::Quoted;
 
 }  // namespace
 

@@ -30,7 +30,7 @@ constexpr std::uint32_t StopMarginMs = 20;
 // A sound that decodes this much shorter than its file states is damaged.
 constexpr std::uint32_t DamageMarginMs = 50;
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + fileio::DisplayPath(path) + "\""; }
+using fileio::Quoted;
 
 std::uint64_t Milliseconds(std::uint32_t ms, std::uint32_t sampleRate) {
     return AtRate(ms, 1000, sampleRate);

@@ -33,7 +33,7 @@ constexpr std::uint64_t LargestRecord = 256 * 1024;
 // no running action is still writing it.
 constexpr auto LeftoverAge = std::chrono::hours(24);
 
-std::string Quoted(const path& file) { return "\"" + fileio::DisplayPath(file) + "\""; }
+using fileio::Quoted;
 
 std::string NothingWritten(const path& original) {
     return "Nothing was written: the backup of " + Quoted(original) + " could not be made: ";

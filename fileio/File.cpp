@@ -119,8 +119,6 @@ Refusal RefusalOf(int code) {
     }
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + DisplayPath(path) + "\""; }
-
 const char* ModeText(OpenMode mode) {
     switch (mode) {
         case OpenMode::Read: return "reading";
@@ -131,6 +129,8 @@ const char* ModeText(OpenMode mode) {
 }
 
 }  // namespace
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + DisplayPath(path) + "\""; }
 
 namespace os {
 bool HeldHere(const FileId& id) {

@@ -126,6 +126,9 @@ std::filesystem::path DirectoryPart(const std::filesystem::path& path);
 // backslash for every slash), as UTF-8 text for logs and messages.
 std::string DisplayPath(const std::filesystem::path& path);
 
+// The path as messages name a file: its DisplayPath in double quotes.
+std::string Quoted(const std::filesystem::path& path);
+
 // Makes the names in a folder last a power cut: a file created or renamed in
 // it is found there afterwards. Linux needs this besides the file's own
 // Flush. On Windows the names are carried by other calls: the memory-stick

@@ -17,7 +17,7 @@ using fileio::OpenMode;
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + DisplayPath(path) + "\""; }
+using fileio::Quoted;
 
 using Bytes = std::vector<unsigned char>;
 

@@ -33,6 +33,20 @@ ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 started=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
+# Wine 8.0 decodes sound files for Media Foundation through its GStreamer
+# bridge, which on a busy machine now and then crashes in its own teardown
+# (GStreamer-CRITICAL lines, then "free(): invalid pointer"; about one run in
+# three with three runs side by side here, never with one). When that crash is
+# the only failure, the sound tests run once more; any other failure stands.
+failed="$build/Testing/Temporary/LastTestsFailed.log"
+if [ "$status" != 0 ] && [ "$(sed 's/^[0-9]*://' "$failed")" = sound_tests ] &&
+   grep -q 'GStreamer-CRITICAL' "$build/Testing/Temporary/LastTest.log" &&
+   grep -q 'free(): invalid pointer' "$build/Testing/Temporary/LastTest.log"; then
+  echo "The sound tests ended in Wine's GStreamer crash: they run once more"
+  /usr/lib/wine/wineserver -w
+  status=0
+  ctest --test-dir "$build" --output-on-failure --timeout 900 -R '^sound_tests$' || status=$?
+fi
 # Wine's background programs end shortly after the tests: wait for them, so
 # that nothing of this run outlives it and the registry is written out.
 /usr/lib/wine/wineserver -w
