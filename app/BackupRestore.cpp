@@ -12,22 +12,18 @@
 #include "app/RestoreDialog.h"
 #include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
+#include "backups/RestoreList.h"
 #include "fileio/File.h"
 
 namespace {
 
-// Where a copy came from, seen from the file it would be written over.
-enum class Source {
-    ChosenFile,     // that very file: the chosen file's own history
-    OwnFile,        // a VAG file's copy, going back to the file it came from
-    ElsewhereOrUnknown,  // a chosen file's name, from another folder or of unknown origin
-};
+using backups::CopySource;
 
 // A backup, and the file it would be written over.
 struct Candidate {
     QString target;  // as the window shows it
     backups::BackupEntry entry;
-    Source source;
+    CopySource source;
 };
 
 QString Native(const std::filesystem::path& path) { return QDir::toNativeSeparators(ToText(path)); }
@@ -45,21 +41,13 @@ QString TimeText(const backups::BackupEntry& entry) {
     return text;
 }
 
-bool IsVagName(const std::filesystem::path& fileName) {
-    return ToText(fileName.extension()).compare(QStringLiteral(".vag"), Qt::CaseInsensitive) == 0;
-}
-
-bool CameFrom(const backups::BackupEntry& entry, const QString& file) {
-    return !file.isEmpty() && entry.record && backups::SameOrigin(entry.record->origin, backups::OriginPath(ToPath(file)));
-}
-
 QString FolderText(const std::filesystem::path& file) { return Native(fileio::FolderOf(file)); }
 
 QString CameFromText(const Candidate& candidate) {
     switch (candidate.source) {
-        case Source::ChosenFile: return QStringLiteral("this file");
-        case Source::OwnFile: return FolderText(candidate.entry.record->origin);
-        case Source::ElsewhereOrUnknown: break;
+        case CopySource::ChosenFile: return QStringLiteral("this file");
+        case CopySource::OwnFile: return FolderText(candidate.entry.record->origin);
+        case CopySource::ElsewhereOrUnknown: break;
     }
     return candidate.entry.record ? QStringLiteral("other folder: ") + FolderText(candidate.entry.record->origin)
                                   : QStringLiteral("origin unknown");
@@ -75,38 +63,30 @@ QString Holds(const Candidate& candidate) {
     }
 }
 
-// The copies that can go back somewhere, in the list's order.
-std::vector<Candidate> Candidates(const TChosenFiles& chosen, const std::filesystem::path& folder) {
-    std::vector<Candidate> own, vags, elsewhere;
-    const std::vector<backups::BackupEntry> entries = backups::ListAllBackups(folder);  // most recent first
-    for (const backups::BackupEntry& entry : entries) {
-        bool placed = false;
-        for (const QString& file : {chosen.menu, chosen.opening})
-            if (!placed && CameFrom(entry, file)) {
-                own.push_back({file, entry, Source::ChosenFile});
-                placed = true;
-            }
-        if (placed) continue;
-        if (IsVagName(entry.fileName) && entry.record) {
-            vags.push_back({ToText(entry.record->origin), entry, Source::OwnFile});
-            continue;
-        }
-        for (const QString& file : {chosen.menu, chosen.opening})
-            if (!placed && !file.isEmpty() && ToPath(file).filename() == entry.fileName) {
-                elsewhere.push_back({file, entry, Source::ElsewhereOrUnknown});
-                placed = true;
-            }
-    }
-    std::vector<Candidate> all = own;
-    all.insert(all.end(), vags.begin(), vags.end());
-    all.insert(all.end(), elsewhere.begin(), elsewhere.end());
-    return all;
+// The copies that can go back somewhere, in the list's order (the core's,
+// which quirnel-cli follows too), and the one preselected.
+struct Candidates {
+    std::vector<Candidate> copies;
+    int preselected = -1;
+};
+
+Candidates ListCandidates(const TChosenFiles& chosen, const std::filesystem::path& folder) {
+    const QString files[] = {chosen.menu, chosen.opening};
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : files) paths.push_back(file.isEmpty() ? std::filesystem::path() : ToPath(file));
+    backups::RestoreList list = backups::ListRestoreCandidates(paths, folder);
+    Candidates result;
+    for (backups::RestoreCandidate& copy : list.copies)
+        result.copies.push_back({copy.chosen ? files[*copy.chosen] : ToText(copy.target), std::move(copy.entry),
+                                 copy.source});
+    if (list.preselected) result.preselected = static_cast<int>(*list.preselected);
+    return result;
 }
 
 // What the question adds for a copy that is not simply the file's own past.
 QString Warnings(const Candidate& candidate, const TChosenFiles& chosen) {
     QString text;
-    if (candidate.source == Source::ElsewhereOrUnknown)
+    if (candidate.source == CopySource::ElsewhereOrUnknown)
         text += candidate.entry.record
                     ? QStringLiteral("This copy came from %1, not from %2.\n\n")
                           .arg(Native(candidate.entry.record->origin), QDir::toNativeSeparators(candidate.target))
@@ -143,7 +123,8 @@ std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFil
                                          "and the opening_plugin.rco chosen in the window."));
         return std::nullopt;
     }
-    const std::vector<Candidate> candidates = Candidates(chosen, folder);
+    const Candidates listed = ListCandidates(chosen, folder);
+    const std::vector<Candidate>& candidates = listed.copies;
     if (candidates.empty()) {
         ShowMessage(over, QStringLiteral("There is no backup of %1 in %2.")
                               .arg(names.join(QStringLiteral(" or of ")), Native(folder)));
@@ -155,8 +136,6 @@ std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFil
         rows.push_back({TimeText(candidate.entry), QStringLiteral("%1 bytes").arg(candidate.entry.size),
                         ToText(ToPath(candidate.target).filename()), QDir::toNativeSeparators(candidate.target),
                         CameFromText(candidate), Holds(candidate)});
-    // The copy of what the chosen file held just before its last change.
-    const int preselected = candidates.front().source == Source::ChosenFile ? 0 : -1;
     TRestoreDialog dialog(over,
                           QStringLiteral("The backups of %1 in %2. First the copies of the chosen files, the most "
                                          "recently kept first; then those of VAG files, each restored to the file it "
@@ -164,7 +143,7 @@ std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFil
                                          "you restore is written over its file; what the file holds now is kept as a "
                                          "backup first.")
                               .arg(names.join(QStringLiteral(" and of ")), Native(folder)),
-                          rows, preselected);
+                          rows, listed.preselected);
     const int picked = dialog.Execute();
     if (picked < 0) return std::nullopt;
 

@@ -9,6 +9,7 @@
 
 #include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
+#include "backups/RestoreList.h"
 #include "cli/BackupsFolder.h"
 #include "cli/CaptionText.h"
 #include "fileio/File.h"
@@ -45,8 +46,10 @@ constexpr const char* HelpText =
     "  insert OPENING SOUND [--yes]\n"
     "      Writes a VAG sound over both copies of the start-up sound of an opening_plugin.rco.\n"
     "  backups FILE\n"
-    "      The copies of FILE kept before each change, the most recently kept first, one a line: when\n"
-    "      kept, size, the folder it came from, what it holds, and the copy's name; tab-separated.\n"
+    "      The copies of FILE kept before each change, one a line, as the window lists them: FILE's own\n"
+    "      first, then those of its name from other folders or of unknown origin, the most recently kept\n"
+    "      first in each; when kept, size, the folder it came from, what it holds, and the copy's name;\n"
+    "      tab-separated.\n"
     "  restore FILE [--copy NAME] [--yes]\n"
     "      Writes a copy back over FILE: the bytes FILE held just before its last change, or the copy\n"
     "      NAME (as backups lists it). What FILE holds is kept as a copy first.\n"
@@ -416,25 +419,22 @@ std::string TimeText(const backups::BackupEntry& entry) {
     return result;
 }
 
-bool CameFrom(const backups::BackupEntry& entry, const std::filesystem::path& file) {
-    return entry.record && backups::SameOrigin(entry.record->origin, backups::OriginPath(file));
-}
-
 int Backups(const std::vector<std::filesystem::path>& args) {
     const Arguments arguments = Parse(args, 1, {}, {});
     const std::filesystem::path& file = arguments.files[0];
-    std::vector<backups::BackupEntry> entries;
+    backups::RestoreList list;
     std::filesystem::path folder;
     try {
         folder = Folder();
-        entries = backups::ListBackups(folder, file.filename());
+        list = backups::ListRestoreCandidates(file, folder);  // in the window's order
     } catch (const std::exception& error) {
         Err(std::string(error.what()) + "\n");
         return FileFailed;
     }
-    if (entries.empty()) Err("There is no backup of " + Shown(file.filename()) + " in " + Shown(folder) + ".\n");
+    if (list.copies.empty()) Err("There is no backup of " + Shown(file.filename()) + " in " + Shown(folder) + ".\n");
     std::string text;
-    for (const backups::BackupEntry& entry : entries) {
+    for (const backups::RestoreCandidate& copy : list.copies) {
+        const backups::BackupEntry& entry = copy.entry;
         std::string holds;
         try {
             holds = backupinfo::DescribeBackup(entry.path, file.filename());
@@ -453,27 +453,31 @@ int Restore(const std::vector<std::filesystem::path>& args) {
     const Arguments arguments = Parse(args, 1, {"--yes"}, {"--copy"});
     const std::filesystem::path& file = arguments.files[0];
     std::filesystem::path folder;
-    std::vector<backups::BackupEntry> entries;
+    backups::RestoreList list;
     try {
         folder = Folder();
-        entries = backups::ListBackups(folder, file.filename());  // the most recently kept first
+        list = backups::ListRestoreCandidates(file, folder);
     } catch (const std::exception& error) {
         return FileFailure(error, false);
     }
+    // The named copy, or the one the window would preselect.
     const std::optional<std::filesystem::path> name = arguments.One("--copy");
-    const auto chosen = std::find_if(entries.begin(), entries.end(), [&](const backups::BackupEntry& entry) {
-        return name ? entry.path.filename() == *name : CameFrom(entry, file);
-    });
-    if (chosen == entries.end()) {
+    auto chosen = list.preselected ? list.copies.begin() + static_cast<std::ptrdiff_t>(*list.preselected)
+                                   : list.copies.end();
+    if (name)
+        chosen = std::find_if(list.copies.begin(), list.copies.end(), [&](const backups::RestoreCandidate& copy) {
+            return copy.entry.path.filename() == *name;
+        });
+    if (chosen == list.copies.end()) {
         Err(name ? "Nothing was written: there is no backup " + Shown(*name) + " of " + Shown(file.filename()) +
                        " in " + Shown(folder) + ".\n"
                  : "Nothing was written: there is no backup of " + Shown(file) + " itself in " + Shown(folder) +
                        " (quirnel-cli backups lists the others; --copy names one).\n");
         return Refused;
     }
-    const backups::BackupEntry& copy = *chosen;
+    const backups::BackupEntry& copy = chosen->entry;
     const std::string time = TimeText(copy), target = Shown(file);
-    if (!CameFrom(copy, file) && !arguments.Has("--yes")) {
+    if (chosen->source != backups::CopySource::ChosenFile && !arguments.Has("--yes")) {
         const std::string warning =
             copy.record ? "This copy came from " + Shown(copy.record->origin) + ", not from " + target + ".\n"
                         : "Where this copy came from is not recorded: it may not be a copy of " + target + ".\n";

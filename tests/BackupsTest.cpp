@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
+#include "backups/RestoreList.h"
 #include "backups/Sha256.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -168,6 +171,64 @@ TEST_F(KeepTest, CopiesWithoutARecordAreListedAsOfUnknownOrigin) {
     ASSERT_EQ(kept.notes.size(), 1u);
     EXPECT_EQ(kept.notes[0], "The backup \"" + fileio::DisplayPath(listed[0].path) +
                                  "\" is passed over: its record is damaged.");
+}
+
+// The restore list that the window and quirnel-cli both go by: a chosen
+// file's own copies first, even when a copy from elsewhere was kept later,
+// the first of them preselected; then VAG copies, back to the files they came
+// from; then copies of a chosen name from another folder or of unknown origin.
+// Each copy is shown as "what to where it goes back".
+TEST_F(KeepTest, TheRestoreListPutsTheChosenFilesOwnCopiesFirst) {
+    const auto hoursBefore = [](int hours) { return At(Time) - std::chrono::hours(hours); };
+    const std::filesystem::path menu = dir / "topmenu_plugin.rco", opening = dir / "opening_plugin.rco",
+                                otherMenu = dir / "other" / "topmenu_plugin.rco",
+                                coldBoot = dir / "other" / "ColdBoot.vag", thirdMenu = dir / "third" / "topmenu_plugin.rco",
+                                thirdVag = dir / "third" / "ColdBoot.vag";
+    std::map<std::filesystem::path, std::string> copies;
+    copies[Keep(folder, menu, Pattern(10, 1), hoursBefore(3)).path] = "menu";
+    copies[Keep(folder, opening, Pattern(10, 2), hoursBefore(4)).path] = "opening";
+    copies[Keep(folder, otherMenu, Pattern(10, 3), hoursBefore(1)).path] = "other menu";
+    copies[Keep(folder, coldBoot, Pattern(10, 4), hoursBefore(0)).path] = "vag";
+    Keep(folder, dir / "other" / "unlisted.rco", Pattern(10, 5), hoursBefore(0));  // a name never chosen
+    const std::filesystem::path unknown = folder / BackupName("topmenu_plugin.rco", {2026, 12, 13, 12, 5, 9});
+    WriteAll(unknown, Pattern(10, 6));  // two hours before Time, without a record
+    copies[unknown] = "unknown";
+    const std::pair<std::filesystem::path, const char*> files[] = {
+        {menu, "menu"}, {opening, "opening"}, {coldBoot, "coldboot"}, {thirdMenu, "third"}, {thirdVag, "third vag"}};
+    const auto fileName = [&](const std::filesystem::path& target) -> std::string {
+        for (const auto& [file, name] : files)
+            if (OriginPath(target) == OriginPath(file)) return name;
+        return target.string();
+    };
+
+    struct Case {
+        std::vector<std::filesystem::path> chosen;  // one file: the command line's form
+        std::vector<std::string> listed;
+        std::optional<std::size_t> preselected;
+    };
+    const Case cases[] = {
+        {{menu, opening},
+         {"menu to menu", "opening to opening", "vag to coldboot", "other menu to menu", "unknown to menu"},
+         0},
+        {{{}, opening}, {"opening to opening", "vag to coldboot"}, 0},
+        {{thirdMenu, {}}, {"vag to coldboot", "other menu to third", "unknown to third", "menu to third"}, std::nullopt},
+        {{menu}, {"menu to menu", "other menu to menu", "unknown to menu"}, 0},
+        // A VAG copy from elsewhere goes over the file named on the command line.
+        {{thirdVag}, {"vag to third vag"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const RestoreList list =
+            c.chosen.size() == 1 ? ListRestoreCandidates(c.chosen[0], folder) : ListRestoreCandidates(c.chosen, folder);
+        std::vector<std::string> listed;
+        for (const RestoreCandidate& copy : list.copies) {
+            listed.push_back(copies[copy.entry.path] + " to " + fileName(copy.target));
+            if (copy.chosen) EXPECT_EQ(copy.target, c.chosen.at(*copy.chosen));
+            EXPECT_EQ(copy.source == CopySource::OwnFile, !copy.chosen) << listed.back();
+        }
+        EXPECT_EQ(listed, c.listed) << c.chosen[0];
+        EXPECT_EQ(list.preselected, c.preselected) << c.chosen[0];
+        if (list.preselected) EXPECT_EQ(list.copies[*list.preselected].source, CopySource::ChosenFile);
+    }
 }
 
 // A record is written whole before its copy gets its name; a time added
