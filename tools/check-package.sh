@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in the given build folder, unpacks it into a
 # scratch root, and checks that each file sits where the desktop looks for it
-# and that the dependencies were computed from the binary.
+# and that the dependencies were computed from the binary; quirnel-cli beside
+# the program, on the standard library alone, with its manual page.
 set -euo pipefail
 build=$1
 cd "$build"
@@ -13,6 +14,8 @@ dpkg-deb -x "$package" "$root"
 
 status=0
 for file in usr/bin/quirnel \
+            usr/bin/quirnel-cli \
+            usr/share/man/man1/quirnel-cli.1.gz \
             usr/share/applications/quirnel.desktop \
             usr/share/metainfo/org.example.Quirnel.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/quirnel.svg \
@@ -21,6 +24,26 @@ for file in usr/bin/quirnel \
   [ -f "$root/$file" ] || { echo "missing from $package: /$file"; status=1; }
 done
 [ -x "$root/usr/bin/quirnel" ] || { echo "/usr/bin/quirnel is not executable"; status=1; }
+[ -x "$root/usr/bin/quirnel-cli" ] || { echo "/usr/bin/quirnel-cli is not executable"; status=1; }
+if objdump -p "$root/usr/bin/quirnel-cli" | grep -q 'NEEDED.*Qt'; then
+  echo "/usr/bin/quirnel-cli links Qt: $(objdump -p "$root/usr/bin/quirnel-cli" | grep 'NEEDED.*Qt' | tr -s ' ')"; status=1
+fi
+# The manual page, as man shows it, names every command that --help names.
+man_page=$root/usr/share/man/man1/quirnel-cli.1.gz
+if [ -f "$man_page" ]; then
+  if command -v man >/dev/null; then
+    shown=$(MANWIDTH=100 man -l "$man_page" 2>/dev/null | col -b)
+  else
+    shown=$(zcat "$man_page")
+  fi
+  grep -q 'quirnel-cli' <<<"$shown" || { echo "the manual page does not name quirnel-cli"; status=1; }
+  commands=$("$root/usr/bin/quirnel-cli" --help | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p')
+  [ -n "$commands" ] || { echo "quirnel-cli --help names no command"; status=1; }
+  for command in $commands; do
+    grep -qE "^[[:space:]]*$command( |$)" <<<"$shown" ||
+      { echo "the manual page does not name the command $command"; status=1; }
+  done
+fi
 # The audio system's side is a library of its own that the program loads when
 # it first needs sound: the program itself does not link Qt Multimedia.
 sound_library=$(cd "$root" && find usr/lib -path '*/quirnel/libquirnel_sound.so' 2>/dev/null | head -n 1)
