@@ -25,9 +25,9 @@ for file in usr/bin/quirnel \
 done
 [ -x "$root/usr/bin/quirnel" ] || { echo "/usr/bin/quirnel is not executable"; status=1; }
 [ -x "$root/usr/bin/quirnel-cli" ] || { echo "/usr/bin/quirnel-cli is not executable"; status=1; }
-if objdump -p "$root/usr/bin/quirnel-cli" | grep -q 'NEEDED.*Qt'; then
-  echo "/usr/bin/quirnel-cli links Qt: $(objdump -p "$root/usr/bin/quirnel-cli" | grep 'NEEDED.*Qt' | tr -s ' ')"; status=1
-fi
+# Read whole before it is searched: grep -q would end the pipe early.
+cli_qt=$(objdump -p "$root/usr/bin/quirnel-cli" | sed -n 's/^ *NEEDED *\(.*Qt.*\)/\1/p')
+[ -z "$cli_qt" ] || { echo "/usr/bin/quirnel-cli links Qt:" $cli_qt; status=1; }
 # The manual page, as man shows it, names every command that --help names.
 man_page=$root/usr/share/man/man1/quirnel-cli.1.gz
 if [ -f "$man_page" ]; then

@@ -2,7 +2,9 @@
 # Checks the README.txt of the Windows package: in the zip given, or without
 # one in a zip made as tools/package-windows.sh makes it (README.txt alone).
 # The text must name the backups folder and the registry key of Windows' file
-# dialog as README.md names them for Windows, and end every line in CR LF.
+# dialog as README.md names them for Windows, and quirnel-cli.exe, and end
+# every line in CR LF. A zip given must also hold quirnel.exe and, beside it,
+# quirnel-cli.exe, built as a console program.
 set -euo pipefail
 zip=${1:-}
 [ -z "$zip" ] || zip=$(cd "$(dirname "$zip")" && pwd)/$(basename "$zip")
@@ -28,9 +30,22 @@ dialog_key=$(grep -o '`HKEY_CURRENT_USER\\[^`]*\\ComDlg32`' README.md | tr -d '`
 [ -n "$backups" ] || { echo "README.md names no backups folder for Windows"; status=1; }
 [ -n "$dialog_key" ] || { echo "README.md names no registry key of Windows' file dialog"; status=1; }
 plain=$(tr -d '\r' <"$text")
-for fact in "$backups" "$dialog_key"; do
+for fact in "$backups" "$dialog_key" quirnel-cli.exe; do
   [ -z "$fact" ] || grep -qF -- "$fact" <<<"$plain" || { echo "README.txt in $zip does not name $fact"; status=1; }
 done
 if grep -qv $'\r$' "$text"; then echo "README.txt in $zip has lines without CR LF"; status=1; fi
-[ $status -eq 0 ] && echo "README.txt in $(basename "$zip") names $backups and $dialog_key"
+if [ -n "${1:-}" ]; then
+  for program in quirnel.exe quirnel-cli.exe; do
+    [ -f "$scratch/unpacked/$program" ] || { echo "no $program in $zip"; status=1; }
+  done
+  # The PE header's subsystem: "Windows CUI" for a console program, "Windows
+  # GUI" for one that a console would not wait for and whose output it drops.
+  objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump)
+  if [ -f "$scratch/unpacked/quirnel-cli.exe" ]; then
+    subsystem=$("$objdump" -p "$scratch/unpacked/quirnel-cli.exe" | sed -n 's/^Subsystem.*(\(.*\))$/\1/p')
+    [ "$subsystem" = "Windows CUI" ] ||
+      { echo "quirnel-cli.exe in $zip is not a console program: ${subsystem:-no subsystem}"; status=1; }
+  fi
+fi
+[ $status -eq 0 ] && echo "README.txt in $(basename "$zip") names $backups, $dialog_key and quirnel-cli.exe"
 exit $status

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds quirnel.exe for 64-bit Windows and writes build-windows/quirnel-0.2-win64.zip,
-# holding the stripped program and a short text on what it is, where it keeps
-# its backups and what Windows records (tools/check-windows-readme.sh checks
-# it). The program is linked statically with a Qt for Windows that
+# holding the stripped program, quirnel-cli.exe (a console program) beside it,
+# and a short text on what they are, where they keep the backups and what
+# Windows records (tools/check-windows-readme.sh checks it and the zip's
+# files). The program is linked statically with a Qt for Windows that
 # tools/build-windows-qt.sh builds once per machine (about 30 minutes the
 # first time), so it imports only system DLLs. Needs the MinGW-w64 compiler (tools/setup.sh through test.sh).
 set -euo pipefail
@@ -24,16 +25,17 @@ if ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$build/CMakeCache.txt
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" >/dev/null
   echo "$qt_modules" >"$build/qt-modules.txt"
 fi
-cmake --build "$build" --target quirnel
+cmake --build "$build" --target quirnel quirnel-cli
 
 version=$(sed -n 's/^project(Quirnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 stage=$build/package
 rm -rf "$stage"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/quirnel.exe" "$build/app/quirnel.exe"
+x86_64-w64-mingw32-strip -o "$stage/quirnel-cli.exe" "$build/cli/quirnel-cli.exe"
 tools/windows-readme.sh "$stage/README.txt"
 zip=quirnel-$version-win64.zip
 rm -f "$build/$zip"
-(cd "$stage" && cmake -E tar cf "../$zip" --format=zip quirnel.exe README.txt)
+(cd "$stage" && cmake -E tar cf "../$zip" --format=zip quirnel.exe quirnel-cli.exe README.txt)
 tools/check-windows-readme.sh "$build/$zip"
-echo "Windows package: $build/$zip ($(du -k "$build/$zip" | cut -f1) KiB; quirnel.exe $(du -k "$stage/quirnel.exe" | cut -f1) KiB)"
+echo "Windows package: $build/$zip ($(du -k "$build/$zip" | cut -f1) KiB; quirnel.exe $(du -k "$stage/quirnel.exe" | cut -f1) KiB, quirnel-cli.exe $(du -k "$stage/quirnel-cli.exe" | cut -f1) KiB)"
