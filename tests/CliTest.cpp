@@ -357,7 +357,8 @@ TEST_F(CliTest, InsertTakesAVagAndRefusesTheRest) {
 }
 
 // A copy kept by the core as the window keeps it, listed and restored by
-// the command line; a copy from another folder only with --yes.
+// the command line; a copy from another folder, though kept later, listed
+// after the file's own, as the window lists it, and restored only with --yes.
 TEST_F(CliTest, BackupsAndRestoreAcrossFrontEnds) {
     const std::filesystem::path file = dir / "topmenu_plugin.rco";
     const Bytes before = FullMenuFile(English()).bytes, now = FullMenuFile(German()).bytes;
@@ -367,7 +368,7 @@ TEST_F(CliTest, BackupsAndRestoreAcrossFrontEnds) {
     std::filesystem::create_directories(dir / "elsewhere");
     const Bytes elsewhere = Pattern(25000, 11);
     const backups::KeptCopy other =
-        backups::Keep(backupsFolder, dir / "elsewhere" / "topmenu_plugin.rco", elsewhere, when - std::chrono::hours(1));
+        backups::Keep(backupsFolder, dir / "elsewhere" / "topmenu_plugin.rco", elsewhere, when + std::chrono::minutes(30));
 
     const ProgramRun list = Cli({"backups", P(file)});
     EXPECT_EQ(list.status, 0) << list.err;
@@ -375,7 +376,7 @@ TEST_F(CliTest, BackupsAndRestoreAcrossFrontEnds) {
                                  P(kept.path.filename()) + "\n";
     EXPECT_NE(list.out.find(keptLine), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("\t25000 bytes\t" + P(dir / "elsewhere") + "\t"), std::string::npos) << list.out;
-    EXPECT_LT(list.out.find(keptLine), list.out.find(P(dir / "elsewhere"))) << "the most recently kept first";
+    EXPECT_LT(list.out.find(keptLine), list.out.find(P(dir / "elsewhere"))) << "the file's own copy first";
 
     const ProgramRun restored = Cli({"restore", P(file)});
     EXPECT_EQ(restored.status, 0) << restored.err;
