@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 
+#include "app/ActionButton.h"
 #include "app/LanguageButton.h"
 #include "app/LogBackground.h"
 #include "app/MenuEdit.h"
@@ -61,7 +62,7 @@ QString ChosenPath(const QLineEdit* field) {
 
 TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot) {
     auto* edit = new TMenuEdit(group);
-    edit->setObjectName(QStringLiteral("Edit%1").arg(slot.number));
+    edit->setObjectName(QStringLiteral("captionEdit%1").arg(slot.number));
     edit->setGeometry(8, 14 + 22 * (slot.positionInGroup - 1), 281, 21);
     // The edits have no labels on screen: a screen reader says where each one
     // sits ("Main Menu caption 2"), and its limit as its description.
@@ -90,13 +91,11 @@ QScrollArea* NewScrollArea(const char* name, QWidget* controls) {
     return area;
 }
 
-QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry,
-                           const char* spokenName, const char* toolTip) {
-    auto* button = new QToolButton(parent);
+QToolButton* NewActionButton(QWidget* parent, const char* name, QAction* action, const QRect& geometry,
+                             const char* spokenName) {
+    auto* button = new TActionButton(action, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromLatin1(caption));
     if (spokenName) button->setAccessibleName(QString::fromLatin1(spokenName));
-    if (toolTip) button->setToolTip(QString::fromLatin1(toolTip));
     button->setGeometry(geometry);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);

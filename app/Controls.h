@@ -11,6 +11,7 @@
 
 #include "menutext/LanguageProfile.h"
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,13 +38,14 @@ QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessi
 void AppendToLog(QPlainTextEdit* log, const QString& text);
 // The edit of one menu string, at its place in its slot's group box.
 TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot);
-// Edit1 to Edit20, each in the group box of its slot: the box whose title is
-// the slot's group.
+// The twenty caption edits, each in the group box of its slot: the box whose
+// title is the slot's group.
 std::array<TMenuEdit*, menutext::SlotCount> NewMenuEdits(const QList<QGroupBox*>& groups);
 // The frameless area in which the window's controls keep their places; in a
 // window smaller than they are, they scroll together.
 QScrollArea* NewScrollArea(const char* name, QWidget* controls);
-// A flat button that Tab reaches and a mouse click does not focus; what a
-// screen reader calls it, where its caption does not say, and its tooltip.
-QToolButton* NewFlatButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry,
-                           const char* spokenName = nullptr, const char* toolTip = nullptr);
+// A flat button showing the action (TActionButton) that Tab reaches and a
+// mouse click does not focus; what a screen reader calls it, where its
+// caption does not say.
+QToolButton* NewActionButton(QWidget* parent, const char* name, QAction* action, const QRect& geometry,
+                             const char* spokenName = nullptr);

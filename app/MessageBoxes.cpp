@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ private:
     // Restore works, and Enter presses it, only while a row is selected.
     void UpdateRestoreButton();
 
-    QTreeWidget* lvBackups;
-    QPushButton* bRestore;
-    QPushButton* bCancel;
+    QTreeWidget* backupList;
+    QPushButton* restoreButton;
+    QPushButton* cancelButton;
 };

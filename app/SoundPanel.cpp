@@ -73,7 +73,7 @@ void TWaveform::paintEvent(QPaintEvent*) {
 }
 
 TSoundPanel::TSoundPanel(QWidget* parent) : QGroupBox(QStringLiteral("Sound: "), parent) {
-    setObjectName(QStringLiteral("gbSound"));
+    setObjectName(QStringLiteral("soundPanel"));
     CreateControls();
     ShowNoSound(QString());
 }
@@ -84,15 +84,15 @@ void TSoundPanel::CreateControls() {
     Waveform = new TWaveform(this);
     Waveform->setObjectName(QStringLiteral("Waveform"));
     Waveform->setGeometry(8, 20, 297, 216);
-    lSampleRate = NewInfoLabel(this, "lSampleRate", 244);
-    lLength = NewInfoLabel(this, "lLength", 262);
-    lRoom = NewInfoLabel(this, "lRoom", 280);
-    sbPlay = new QToolButton(this);
-    sbPlay->setObjectName(QStringLiteral("sbPlay"));
-    sbPlay->setGeometry(8, 304, 297, 22);
-    sbPlay->setAutoRaise(true);
-    sbPlay->setFocusPolicy(Qt::NoFocus);
-    connect(sbPlay, &QToolButton::clicked, this, &TSoundPanel::PlayClick);
+    sampleRateLabel = NewInfoLabel(this, "sampleRateLabel", 244);
+    lengthLabel = NewInfoLabel(this, "lengthLabel", 262);
+    roomLabel = NewInfoLabel(this, "roomLabel", 280);
+    playButton = new QToolButton(this);
+    playButton->setObjectName(QStringLiteral("playButton"));
+    playButton->setGeometry(8, 304, 297, 22);
+    playButton->setAutoRaise(true);
+    playButton->setFocusPolicy(Qt::NoFocus);
+    connect(playButton, &QToolButton::clicked, this, &TSoundPanel::PlayClick);
 }
 
 void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
@@ -145,14 +145,14 @@ void TSoundPanel::ShowImage(std::span<const unsigned char> image, const QString&
     // A rate outside the plausible range comes from a damaged or forged
     // header: it is shown as such, and no length is computed from it.
     const bool plausible = vagcodec::IsPlausibleRate(sampleRate_);
-    lSampleRate->setText(plausible || sampleRate_ == 0 ? tr("Sample rate: %1 Hz").arg(sampleRate_)
+    sampleRateLabel->setText(plausible || sampleRate_ == 0 ? tr("Sample rate: %1 Hz").arg(sampleRate_)
                                                        : tr("Sample rate: %1 Hz, not plausible").arg(sampleRate_));
     // Three decimals tell a sound a millisecond too long from the longest that fits.
-    lLength->setText(!plausible ? tr("Length: unknown")
+    lengthLabel->setText(!plausible ? tr("Length: unknown")
                                 : tr("Length: %1 s").arg(double(sound->samples.size()) / sampleRate_, 0, 'f', 3));
     const std::uint64_t used =
         std::min<std::uint64_t>(vagcodec::HeaderSize + std::uint64_t{header->dataSize}, startsound::SoundLength);
-    lRoom->setText(tr("Room: %1 of %2 bytes (%3 %)")
+    roomLabel->setText(tr("Room: %1 of %2 bytes (%3 %)")
                        .arg(used)
                        .arg(startsound::SoundLength)
                        .arg(double(used) * 100 / startsound::SoundLength, 0, 'f', 0));
@@ -163,9 +163,9 @@ void TSoundPanel::ShowNoSound(const QString& detail) {
     pcm_.clear();
     sampleRate_ = 0;
     Waveform->SetText(tr("No sound"), detail);
-    lSampleRate->setText(tr("Sample rate:"));
-    lLength->setText(tr("Length:"));
-    lRoom->setText(tr("Room:"));
+    sampleRateLabel->setText(tr("Sample rate:"));
+    lengthLabel->setText(tr("Length:"));
+    roomLabel->setText(tr("Room:"));
     UpdatePlayButton();
 }
 
@@ -178,7 +178,7 @@ TSoundOutput* TSoundPanel::Output() {
 }
 
 void TSoundPanel::UpdatePlayButton() {
-    sbPlay->setText(Playing() ? tr("Stop") : tr("Play"));
+    playButton->setText(Playing() ? tr("Stop") : tr("Play"));
     QString reason;
     // The audio system is loaded once there is a sound: it costs the window's
     // start-up more than all its controls.
@@ -199,19 +199,19 @@ void TSoundPanel::UpdatePlayButton() {
                      .arg(vagcodec::HighestPlausibleRate);
     else if (!output_->CanPlayAt(sampleRate_))
         reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
-    sbPlay->setEnabled(reason.isEmpty());
-    sbPlay->setToolTip(reason);
+    playButton->setEnabled(reason.isEmpty());
+    playButton->setToolTip(reason);
     for (QToolButton* button : otherPlayButtons_)
         if (button) {
             button->setText(Playing() ? tr("&Stop") : tr("&Play"));
-            button->setEnabled(sbPlay->isEnabled());
+            button->setEnabled(playButton->isEnabled());
             button->setToolTip(reason);
         }
 }
 
 QToolButton* TSoundPanel::NewPlayButton() {
     auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("sbPreviewPlay"));
+    button->setObjectName(QStringLiteral("previewPlayButton"));
     // A tab stop, but not one at first: Enter stays with the box's default
     // button (a tool button takes only Space). Its mnemonic is its own in the
     // box: Alt+P or Alt+S, beside the box's Alt+Y and Alt+N; the panel's Play

@@ -78,10 +78,10 @@ private:
     void StopPlaying();
 
     TWaveform* Waveform;
-    QLabel* lSampleRate;
-    QLabel* lLength;
-    QLabel* lRoom;
-    QToolButton* sbPlay;
+    QLabel* sampleRateLabel;
+    QLabel* lengthLabel;
+    QLabel* roomLabel;
+    QToolButton* playButton;
     std::vector<QPointer<QToolButton>> otherPlayButtons_;
 
     // The sound shown, as 16-bit mono samples in the machine's byte order.

@@ -3,14 +3,14 @@
 #include <QApplication>
 
 #include "app/Application.h"
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 
 int main(int argc, char* argv[]) {
     // Before QApplication takes Qt's own arguments out of argv.
     const bool styleChosenByUser = StyleChosenByUser(argc, argv);
     QApplication application(argc, argv);
     SetUpApplication(styleChosenByUser);
-    TForm1 form;
+    MainWindow form;
     form.show();
     return application.exec();
 }

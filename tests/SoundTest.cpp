@@ -1,5 +1,5 @@
 // The "Sound: " panel and the insertion of sound files of any format, driven
-// through the real Form1 as a user drives it. Every sound is synthetic: VAG
+// through the real main window as a user drives it. Every sound is synthetic: VAG
 // images made by the codec, WAV files written here, FLAC, Ogg and MP3 files
 // made by ffmpeg at test time. Playback goes to a PulseAudio server of the
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
@@ -243,7 +243,7 @@ private:
     void InsertAndWrite(const std::filesystem::path& sound);
     QString Shown(const char* label) const { return Control<QLabel>(QString::fromLatin1(label))->text(); }
     TWaveform* Waveform() const { return Control<TWaveform>(QStringLiteral("Waveform")); }
-    QToolButton* PlayButton() const { return Control<QToolButton>(QStringLiteral("sbPlay")); }
+    QToolButton* PlayButton() const { return Control<QToolButton>(QStringLiteral("playButton")); }
     void CheckShows(const Samples& samples, std::uint32_t rate);
 };
 
@@ -256,20 +256,20 @@ void SoundTest::cleanup() { CloseForm(); }
 void SoundTest::ChooseOpening(const Bytes& opening) {
     WriteAll(OpeningPath(), opening);
     answers->ChooseFile(ToQString(OpeningPath()));
-    Click(QStringLiteral("SpeedButton3"));
+    Click(QStringLiteral("openOpeningButton"));
     QCOMPARE(answers->Take().size(), 1);
 }
 
 void SoundTest::Insert(const std::filesystem::path& sound, bool boxFollows) {
     answers->ChooseFile(ToQString(sound));
     if (boxFollows) answers->PressOk();
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
 }
 
 void SoundTest::InsertAndWrite(const std::filesystem::path& sound) {
     answers->ChooseFile(ToQString(sound));
     answers->PressKey(Qt::Key_Return);
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
 }
 
 // The panel shows what the codec gives for the sound in the first copy.
@@ -278,16 +278,16 @@ void SoundTest::CheckShows(const Samples& samples, std::uint32_t rate) {
     const auto decoded = vagcodec::DecodeVag(image);
     QVERIFY(decoded);
     QCOMPARE(Waveform()->Text(), QString());
-    QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: %1 Hz").arg(rate));
-    QCOMPARE(Shown("lLength"), QStringLiteral("Length: %1 s").arg(double(decoded->samples.size()) / rate, 0, 'f', 3));
+    QCOMPARE(Shown("sampleRateLabel"), QStringLiteral("Sample rate: %1 Hz").arg(rate));
+    QCOMPARE(Shown("lengthLabel"), QStringLiteral("Length: %1 s").arg(double(decoded->samples.size()) / rate, 0, 'f', 3));
     const std::size_t used = vagcodec::HeaderSize + vagcodec::ParseVagHeader(image)->dataSize;
-    QCOMPARE(Shown("lRoom"), QStringLiteral("Room: %1 of 100880 bytes (%2 %)")
+    QCOMPARE(Shown("roomLabel"), QStringLiteral("Room: %1 of 100880 bytes (%2 %)")
                                  .arg(used)
                                  .arg(std::lround(used * 100.0 / SoundLength)));
 }
 
 void SoundTest::panelShowsTheSoundInTheFirstCopy() {
-    auto* panel = Control<QGroupBox>(QStringLiteral("gbSound"));
+    auto* panel = Control<QGroupBox>(QStringLiteral("soundPanel"));
     QCOMPARE(panel->title(), QStringLiteral("Sound: "));
     QCOMPARE(panel->parentWidget(), Control<QScrollArea>(QStringLiteral("scrollArea"))->widget());
     QCOMPARE(panel->geometry(), QRect(328, 320, 313, 337));
@@ -301,7 +301,7 @@ void SoundTest::panelShowsTheSoundInTheFirstCopy() {
     Put(opening, startsound::SecondSoundStart, CopyOf(Tone(0.5, 11025, 440, 100), 11025));
     ChooseOpening(opening);
     CheckShows(samples, 22050);
-    QVERIFY(Shown("lLength").startsWith("Length: 2.0"));
+    QVERIFY(Shown("lengthLabel").startsWith("Length: 2.0"));
     QCOMPARE(PlayButton()->text(), QStringLiteral("Play"));
 
     // One column a pixel: the tone's half as loud as it is, the silence flat.
@@ -348,7 +348,7 @@ void SoundTest::panelShowsNoSound() {
     if (why.isEmpty()) {
         std::filesystem::remove(OpeningPath());
         answers->ChooseFile(ToQString(OpeningPath()));
-        Click(QStringLiteral("SpeedButton3"));
+        Click(QStringLiteral("openOpeningButton"));
         answers->Take();
     } else {
         ChooseOpening(opening);
@@ -360,9 +360,9 @@ void SoundTest::panelShowsNoSound() {
                  qPrintable(Waveform()->Detail()));
     else
         QCOMPARE(Waveform()->Detail(), why);
-    QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate:"));
-    QCOMPARE(Shown("lLength"), QStringLiteral("Length:"));
-    QCOMPARE(Shown("lRoom"), QStringLiteral("Room:"));
+    QCOMPARE(Shown("sampleRateLabel"), QStringLiteral("Sample rate:"));
+    QCOMPARE(Shown("lengthLabel"), QStringLiteral("Length:"));
+    QCOMPARE(Shown("roomLabel"), QStringLiteral("Room:"));
     QVERIFY(!PlayButton()->isEnabled());
     QVERIFY(LogLines().isEmpty());
 }
@@ -444,7 +444,7 @@ void SoundTest::insertsAnySoundFile() {
         answers->ChooseFile(ToQString(soundPath));
         answers->PressKey(Qt::Key_Return);
         answers->PressNo();
-        Click(QStringLiteral("SpeedButton5"));
+        Click(QStringLiteral("insertButton"));
         const Seen question = answers->Take().value(2);
         QCOMPARE(question.icon, QMessageBox::Warning);
         QVERIFY2(question.text.startsWith(ToQString(OpeningPath()) + " is not an opening_plugin.rco as expected: "),
@@ -456,7 +456,7 @@ void SoundTest::insertsAnySoundFile() {
         answers->ChooseFile(ToQString(soundPath));
         answers->PressKey(Qt::Key_Return);
         answers->PressYes();
-        Click(QStringLiteral("SpeedButton5"));
+        Click(QStringLiteral("insertButton"));
         QCOMPARE(answers->Take().size(), 3);
         logged = 2;
     } else {
@@ -515,7 +515,7 @@ void SoundTest::vagUnderASoundFileNameTakesTheVagRoad() {
     Bytes padded = image;
     padded.resize(SoundLength, 0);
     QVERIFY(ReadAll(OpeningPath()) == InsertedOpening(opening, padded));
-    QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: 11025 Hz"));
+    QCOMPARE(Shown("sampleRateLabel"), QStringLiteral("Sample rate: 11025 Hz"));
 }
 
 // Longest fits exactly; a sample more is refused, before anything is written.
@@ -752,7 +752,7 @@ void SoundTest::conversionEndsWithNothingWritten() {
     QTimer::singleShot(100, form, typeAhead);
     QElapsedTimer timer;
     timer.start();
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].kind, QStringLiteral("progress"));
@@ -862,12 +862,12 @@ void SoundTest::implausibleRateIsNotUsed() {
     const auto decoded = vagcodec::DecodeVag(CopyOf(samples, rate));
     QVERIFY(decoded);
     if (plausible) {
-        QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: %1 Hz").arg(rate));
-        QCOMPARE(Shown("lLength"), QStringLiteral("Length: %1 s").arg(double(decoded->samples.size()) / rate, 0, 'f', 3));
+        QCOMPARE(Shown("sampleRateLabel"), QStringLiteral("Sample rate: %1 Hz").arg(rate));
+        QCOMPARE(Shown("lengthLabel"), QStringLiteral("Length: %1 s").arg(double(decoded->samples.size()) / rate, 0, 'f', 3));
     } else {
-        QCOMPARE(Shown("lSampleRate"), rate == 0 ? QStringLiteral("Sample rate: 0 Hz")
+        QCOMPARE(Shown("sampleRateLabel"), rate == 0 ? QStringLiteral("Sample rate: 0 Hz")
                                                  : QStringLiteral("Sample rate: %1 Hz, not plausible").arg(rate));
-        QCOMPARE(Shown("lLength"), QStringLiteral("Length: unknown"));
+        QCOMPARE(Shown("lengthLabel"), QStringLiteral("Length: unknown"));
         QVERIFY(!PlayButton()->isEnabled());
         if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink")
             QCOMPARE(PlayButton()->toolTip(),
@@ -883,7 +883,7 @@ void SoundTest::implausibleRateIsNotUsed() {
     if (plausible || rate == 0) {
         answers->ChooseFile(ToQString(soundPath));
         answers->PressKey(Qt::Key_Escape);
-        Click(QStringLiteral("SpeedButton5"));
+        Click(QStringLiteral("insertButton"));
         QCOMPARE(answers->Take().value(1).text, QStringLiteral("Write this sound into opening_plugin.rco?"));
         const QString converted = LogLines().value(0);
         QVERIFY2(converted.startsWith("Converted tone.wav: 0.") &&
@@ -1001,7 +1001,7 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     QVERIFY(converted.image == CopyOf(converted.samples, 22050));
     QCOMPARE(converted.description, std::string("Converted tone.wav: 1.000 s at 22050 Hz"));
 
-    auto* panel = Control<TSoundPanel>(QStringLiteral("gbSound"));
+    auto* panel = Control<TSoundPanel>(QStringLiteral("soundPanel"));
     panel->ShowPreview(converted.image);
     QCOMPARE(panel->title(), QStringLiteral("Sound: not yet written"));
     QVERIFY(panel->ShowsPreview());
@@ -1039,7 +1039,7 @@ void SoundTest::writeQuestionDecides() {
     const Samples converted = Tone(1.0, 22050, 300, 10000);
     WriteAll(soundPath, WavFile(converted, 1, 22050));
     const Folder before = Snapshot(folder->path());
-    auto* panel = Control<TSoundPanel>(QStringLiteral("gbSound"));
+    auto* panel = Control<TSoundPanel>(QStringLiteral("soundPanel"));
     const bool canPlay = qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink";
 
     answers->ChooseFile(ToQString(soundPath));
@@ -1053,7 +1053,7 @@ void SoundTest::writeQuestionDecides() {
         QVERIFY(ReadAll(OpeningPath()) == opening);
         // The box's own Play button plays it, as the panel's does. It is a
         // tab stop of the box, and its mnemonic is its own there.
-        auto* play = box->findChild<QToolButton*>(QStringLiteral("sbPreviewPlay"));
+        auto* play = box->findChild<QToolButton*>(QStringLiteral("previewPlayButton"));
         QVERIFY(play && play->isVisible());
         QCOMPARE(play->text(), QStringLiteral("&Play"));
         QCOMPARE(play->isEnabled(), PlayButton()->isEnabled());
@@ -1097,7 +1097,7 @@ void SoundTest::writeQuestionDecides() {
         if (answer == "Yes") messageBox->button(QMessageBox::Yes)->click();
         if (answer == "No") messageBox->button(QMessageBox::No)->click();
     });
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     const QList<Seen> seen = answers->Take();
     QVERIFY(looked);
     QCOMPARE(seen.size(), 2);
@@ -1200,7 +1200,7 @@ void SoundTest::playAndStopThroughTheAudioServer() {
 void SoundTest::playIsDisabledWithoutAudioOutput() {
     if (qgetenv("QUIRNEL_TEST_AUDIO") != "none") QSKIP("run by CTest with no audio server");
     ChooseOpening(OpeningWith(Tone(1.0, 22050, 440, 16000), 22050));
-    QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: 22050 Hz"));
+    QCOMPARE(Shown("sampleRateLabel"), QStringLiteral("Sample rate: 22050 Hz"));
     QVERIFY(!PlayButton()->isEnabled());
     QCOMPARE(PlayButton()->text(), QStringLiteral("Play"));
     QCOMPARE(PlayButton()->toolTip(),
@@ -1215,7 +1215,7 @@ void SoundTest::soundWithoutTheLibrary() {
     ChooseOpening(OpeningWith(Tone(1.0, 22050, 440, 16000), 22050));
     QCOMPARE(Waveform()->Text(), QString());
     QVERIFY(!Waveform()->Columns().empty());
-    QCOMPARE(Shown("lSampleRate"), QStringLiteral("Sample rate: 22050 Hz"));
+    QCOMPARE(Shown("sampleRateLabel"), QStringLiteral("Sample rate: 22050 Hz"));
     QVERIFY(!PlayButton()->isEnabled());
     QVERIFY2(PlayButton()->toolTip().startsWith(
                  QStringLiteral("Sound cannot be played: Qt Multimedia could not be loaded (")),

@@ -12,7 +12,7 @@
 
 #include "app/Application.h"
 #include "app/OpenDialog.h"
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
@@ -72,7 +72,7 @@ void StartUpTest::initTestCase() {
 }
 
 void StartUpTest::showsTheProgramIcon() {
-    TForm1 form;
+    MainWindow form;
     // Once the event loop runs: the window shows before the icon is decoded.
     QTRY_VERIFY(form.windowIcon().availableSizes().size() >= 5);
     const QList<QSize> sizes = form.windowIcon().availableSizes();
@@ -96,7 +96,7 @@ void StartUpTest::keepsTheSystemsFonts() {
     QFont menuFace = systemFace;
     menuFace.setPixelSize(17);
     QApplication::setFont(menuFace, "QMenu");
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(QApplication::font(), systemFace);
@@ -109,14 +109,14 @@ void StartUpTest::keepsTheSystemsFonts() {
 void StartUpTest::keepsNothingBetweenRuns() {
     WriteAll(files / "opening_plugin.rco", Pattern(10, 1));
     {
-        TForm1 form;
+        MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Answers answers;
         answers.ChooseFile(ToQString(files / "opening_plugin.rco"));
         answers.Cancel();
-        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("SpeedButton5")), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("openOpeningButton")), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("insertButton")), Qt::LeftButton);
         QCOMPARE(answers.Take().size(), 2);
         QCOMPARE(answers.Pending(), 0);
     }
@@ -166,7 +166,7 @@ void StartUpTest::loadsNoMoreThanTheWindowNeeds() {
     };
     QCOMPARE(loaded(), QString());
     const QFont systemFace = QApplication::font();
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(50);

@@ -103,7 +103,7 @@ private:
     QAction* Action(const char* name) const { return Control<QAction>(QString::fromLatin1(name)); }
     // A menu file of the edition, loaded: its bytes and texts as written.
     MenuFixture LoadedMenuFile(Language language);
-    // Edits slot 4 and patches: the file's bytes as the patch left them.
+    // captionEdits slot 4 and patches: the file's bytes as the patch left them.
     Bytes PatchSlot4(const QString& text);
     QStringList EditTexts() const;
 };
@@ -130,7 +130,7 @@ void WindowBackupsTest::cleanup() { CloseForm(); }
 MenuFixture WindowBackupsTest::LoadedMenuFile(Language language) {
     const MenuFixture fixture = FullMenuFile(ProfileFor(language));
     WriteAll(*folder / "topmenu_plugin.rco", fixture.bytes);
-    Click(language == Language::English ? QStringLiteral("rEnglish") : QStringLiteral("rGerman"));
+    Click(language == Language::English ? QStringLiteral("englishButton") : QStringLiteral("germanButton"));
     LoadMenuFile(*folder / "topmenu_plugin.rco");
     answers->Take();
     return fixture;
@@ -139,7 +139,7 @@ MenuFixture WindowBackupsTest::LoadedMenuFile(Language language) {
 Bytes WindowBackupsTest::PatchSlot4(const QString& text) {
     ReplaceText(Edit(4), text);
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     const QString path = ToQString(*folder / "topmenu_plugin.rco");
     const QList<Seen> boxes = answers->Take();
     if (boxes.value(0).text != path + " patched!")
@@ -156,15 +156,15 @@ QStringList WindowBackupsTest::EditTexts() const {
 // Both entries sit in File, after a separator and before Quit, each with a
 // letter of its own there: Alt+F, then that letter, runs it.
 void WindowBackupsTest::fileMenuOffersTheWayBackByKeys() {
-    const QList<QAction*> entries = Control<QMenu>(QStringLiteral("mFile"))->actions();
-    const qsizetype quit = entries.indexOf(Action("aQuit"));
+    const QList<QAction*> entries = Control<QMenu>(QStringLiteral("fileMenu"))->actions();
+    const qsizetype quit = entries.indexOf(Action("quitAction"));
     QVERIFY(quit >= 4);
     QCOMPARE(entries[quit - 4]->isSeparator(), true);
-    QCOMPARE(entries[quit - 3], Action("aRestoreFromBackup"));
-    QCOMPARE(entries[quit - 2], Action("aShowBackupsFolder"));
+    QCOMPARE(entries[quit - 3], Action("restoreAction"));
+    QCOMPARE(entries[quit - 2], Action("showBackupsFolderAction"));
     QCOMPARE(entries[quit - 1]->isSeparator(), true);
-    QCOMPARE(Action("aRestoreFromBackup")->text().remove(u'&'), QStringLiteral("Restore from Backup..."));
-    QCOMPARE(Action("aShowBackupsFolder")->text().remove(u'&'), QStringLiteral("Show Backups Folder"));
+    QCOMPARE(Action("restoreAction")->text().remove(u'&'), QStringLiteral("Restore from Backup..."));
+    QCOMPARE(Action("showBackupsFolderAction")->text().remove(u'&'), QStringLiteral("Show Backups Folder"));
     QSet<QChar> letters;
     for (QAction* entry : entries) {
         if (entry->isSeparator()) continue;
@@ -178,7 +178,7 @@ void WindowBackupsTest::fileMenuOffersTheWayBackByKeys() {
     const auto runByKeys = [this](QChar letter) {
         QTest::keyClick(form, Qt::Key_F, Qt::AltModifier);
         QWidget* popup = QApplication::activePopupWidget();
-        QVERIFY(popup == Control<QMenu>(QStringLiteral("mFile")));
+        QVERIFY(popup == Control<QMenu>(QStringLiteral("fileMenu")));
         QTest::keyClick(popup, letter.toLower().toLatin1());
     };
     const auto letterOf = [this](const char* name) {
@@ -186,12 +186,12 @@ void WindowBackupsTest::fileMenuOffersTheWayBackByKeys() {
         return text[text.indexOf(u'&') + 1];
     };
     answers->PressOk();
-    runByKeys(letterOf("aRestoreFromBackup"));
+    runByKeys(letterOf("restoreAction"));
     const QList<Seen> boxes = answers->Take();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Choose a file first")), qPrintable(boxes[0].text));
     QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == form; }));
-    runByKeys(letterOf("aShowBackupsFolder"));
+    runByKeys(letterOf("showBackupsFolderAction"));
     QCOMPARE(openedFolders, QList<QUrl>{QUrl::fromLocalFile(ToQString(WindowBackups()))});
 }
 
@@ -199,7 +199,7 @@ void WindowBackupsTest::fileMenuOffersTheWayBackByKeys() {
 // backup has none. Each says so in a box, and no list opens.
 void WindowBackupsTest::restoreNeedsAChosenFileWithABackup() {
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     Seen box = answers->Take().value(0);
     QCOMPARE(box.kind, QStringLiteral("box"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -213,7 +213,7 @@ void WindowBackupsTest::restoreNeedsAChosenFileWithABackup() {
     ChooseOpeningFile(opening);
     answers->Take();
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].kind, QStringLiteral("box"));
@@ -244,7 +244,7 @@ void WindowBackupsTest::dialogListsTheChosenFilesBackupsNewestFirst() {
     const Folder filesBefore = Snapshot(folder->path()), backupsBefore = Snapshot(backupsFolder);
 
     answers->PressKeys({Qt::Key_Escape});
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
     const Seen& dialog = seen[0];
@@ -304,7 +304,7 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
     answers->PickRow(0, QStringLiteral("Restore"));
     answers->PressYes();
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[0].rows.size(), 1);
@@ -324,7 +324,7 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
                                ".\nThe bytes it held are kept as " + Native(kept.path) + ".");
 
     // Loaded again: the next patch expects the restored strings, and is let through.
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     PatchSlot4(QStringLiteral("Yo"));
     Bytes expected = fixture.bytes;
     const auto& profile = ProfileFor(language);
@@ -349,7 +349,7 @@ void WindowBackupsTest::restoreOfTheOpeningFileShowsItsSoundAgain() {
     QVERIFY(!shownBefore.empty());
 #endif
     answers->ChooseFile(ToQString(sound));
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     answers->Take();
     const Bytes inserted = ReadAll(opening);
     QVERIFY(inserted != original);
@@ -362,7 +362,7 @@ void WindowBackupsTest::restoreOfTheOpeningFileShowsItsSoundAgain() {
     QCOMPARE(BackupsOf(WindowBackups(), "new.vag").size(), 1u);
     answers->PickRow(0, QStringLiteral("Restore"));
     answers->PressYes();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].rows.size(), 2);
@@ -410,7 +410,7 @@ void WindowBackupsTest::cancelAndNoLeaveEveryFileAsItWas() {
         answers->PressKeys({Qt::Key_Down, Qt::Key_Return});
         answers->PressKey(Qt::Key_Return);
     }
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), answer == "no" || answer == "enter" ? 2 : 1);
     QCOMPARE(seen[0].rows.size(), 2);
@@ -421,7 +421,7 @@ void WindowBackupsTest::cancelAndNoLeaveEveryFileAsItWas() {
     QCOMPARE(Snapshot(WindowBackups()), backupsBefore);
     QCOMPARE(EditTexts(), editsBefore);
     QCOMPARE(LogLines(), logBefore);
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 }
 
 // Arrows pick the row, Enter restores it (after the question); with no row
@@ -454,7 +454,7 @@ void WindowBackupsTest::keysPickTheRowAndRestoreNeedsOne() {
         openAfterEnter = dialog->isVisible();
         QTest::keyClick(list, Qt::Key_Escape);
     });
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     QCOMPARE(answers->Take().size(), 1);
     QCOMPARE(defaultAfter, QString());
     QVERIFY(!restoreEnabledAfter);
@@ -465,7 +465,7 @@ void WindowBackupsTest::keysPickTheRowAndRestoreNeedsOne() {
     answers->PressKeys({Qt::Key_Down, Qt::Key_Return});
     answers->PressYes();
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[0].rows.size(), 3);
@@ -489,7 +489,7 @@ void WindowBackupsTest::aCopyFromAnotherFolderIsApartAndAsked() {
 
     // No copy of this file yet: nothing is preselected, and Enter restores nothing.
     answers->PressKeys({Qt::Key_Return, Qt::Key_Escape});
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].rows.size(), 1);
@@ -501,7 +501,7 @@ void WindowBackupsTest::aCopyFromAnotherFolderIsApartAndAsked() {
     const Bytes patched = PatchSlot4(QStringLiteral("Hi"));
     answers->PressKeys({Qt::Key_Down, Qt::Key_Return});
     answers->PressKey(Qt::Key_Return);
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     seen = answers->Take();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].selectedRow, 0);
@@ -521,7 +521,7 @@ void WindowBackupsTest::aCopyFromAnotherFolderIsApartAndAsked() {
     answers->PressYes();
     answers->PressOk();
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     seen = answers->Take();
     QCOMPARE(seen.size(), 4);
     QCOMPARE(seen[3].icon, QMessageBox::Critical);
@@ -540,7 +540,7 @@ void WindowBackupsTest::theBytesBeforeTheLastChangeArePreselected() {
     answers->PickRow(1, QStringLiteral("Restore"));
     answers->PressYes();
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     QCOMPARE(answers->Take().size(), 3);
     QVERIFY(ReadAll(path) == a.bytes);
     PatchSlot4(QStringLiteral("D"));
@@ -550,7 +550,7 @@ void WindowBackupsTest::theBytesBeforeTheLastChangeArePreselected() {
     answers->PressKeys({Qt::Key_Return});
     answers->PressYes();
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[0].selectedRow, 0);
@@ -566,14 +566,14 @@ void WindowBackupsTest::coldBootVagGoesBackToItsOwnFile() {
     WriteAll(coldBoot, earlier);
     ChooseOpeningFile(opening);
     answers->Take();
-    Click(QStringLiteral("SpeedButton4"));
+    Click(QStringLiteral("extractButton"));
     const Bytes extracted = ReadAll(coldBoot);
     QVERIFY(extracted != earlier);
     const qsizetype linesBefore = LogLines().size();
 
     answers->PickRow(0, QStringLiteral("Restore"));
     answers->PressYes();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].rows.size(), 1);
@@ -608,7 +608,7 @@ void WindowBackupsTest::aCopyChosenAsTheFileToChangeIsRefused() {
     LoadMenuFile(menuCopy.path);
     answers->Take();
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].icon, QMessageBox::Critical);
@@ -617,8 +617,8 @@ void WindowBackupsTest::aCopyChosenAsTheFileToChangeIsRefused() {
 
     ChooseOpeningFile(openingCopy);
     answers->Take();
-    for (const char* button : {"SpeedButton4", "SpeedButton5"}) {
-        if (QString::fromLatin1(button) == "SpeedButton5") answers->ChooseFile(ToQString(*folder / "new.vag"));
+    for (const char* button : {"extractButton", "insertButton"}) {
+        if (QString::fromLatin1(button) == "insertButton") answers->ChooseFile(ToQString(*folder / "new.vag"));
         WriteAll(*folder / "new.vag", VagSound(1000, 64));
         answers->PressOk();
         Click(QString::fromLatin1(button));
@@ -651,7 +651,7 @@ void WindowBackupsTest::restoreOfAFileHeldElsewhereChangesNothing() {
     answers->PickRow(0, QStringLiteral("Restore"));
     answers->PressYes();
     answers->PressOk();
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     held.Close();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 3);
@@ -660,7 +660,7 @@ void WindowBackupsTest::restoreOfAFileHeldElsewhereChangesNothing() {
     QVERIFY(ReadAll(path) == patched);
     QCOMPARE(Snapshot(WindowBackups()), backupsBefore);
     QCOMPARE(EditTexts(), editsBefore);
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 }
 
 void WindowBackupsTest::patchOfAFileChangedSinceItsLoadWaitsForANewLoad_data() {
@@ -687,7 +687,7 @@ void WindowBackupsTest::patchOfAFileChangedSinceItsLoadWaitsForANewLoad() {
 
     ReplaceText(Edit(4), QStringLiteral("Hi"));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].icon, QMessageBox::Warning);
@@ -696,15 +696,15 @@ void WindowBackupsTest::patchOfAFileChangedSinceItsLoadWaitsForANewLoad() {
                                "Load the file again to see what it holds now, then patch it.");
     QVERIFY(ReadAll(path) == behindTheBack);
     QVERIFY(BackupNames(WindowBackups()).empty());
-    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
-    QVERIFY(!Action("aPatchFile")->isEnabled());
+    QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
+    QVERIFY(!Action("patchAction")->isEnabled());
     QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
 
     // Loaded again, the edits show what the file holds, and the patch works.
     LoadMenuFile(path);
     answers->Take();
     for (int slot : slotsChanged) QCOMPARE(Edit(slot)->text(), QString(english.places[slot - 1].limit, u'z'));
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     PatchSlot4(QStringLiteral("Hi"));
     QVERIFY(BackupHolding(WindowBackups(), "topmenu_plugin.rco", behindTheBack).size == behindTheBack.size());
 }
@@ -727,7 +727,7 @@ void WindowBackupsTest::showBackupsFolderAsksTheOpenerForIt() {
     folderOpens = opens;
     if (!opens) answers->PressOk();
 
-    Action("aShowBackupsFolder")->trigger();
+    Action("showBackupsFolderAction")->trigger();
     QCOMPARE(openedFolders, QList<QUrl>{QUrl::fromLocalFile(ToQString(WindowBackups()))});
     QVERIFY(openedFolders[0].isLocalFile());
     QVERIFY(std::filesystem::is_directory(WindowBackups()));
@@ -755,7 +755,7 @@ void WindowBackupsTest::noRestoreDialogUntilOneIsAskedFor() {
         madeThen = form->findChild<QDialog*>(QStringLiteral("RestoreDialog")) == dialog;
         dialog->close();
     });
-    Action("aRestoreFromBackup")->trigger();
+    Action("restoreAction")->trigger();
     QCOMPARE(answers->Take().size(), 1);
     QVERIFY(madeThen);
     QVERIFY(form->findChildren<QTreeWidget*>().isEmpty());

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "app/MessageBoxes.h"
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 #if QUIRNEL_SOUND
 #include "app/SoundPanel.h"
 #endif
@@ -32,8 +32,8 @@ namespace {
 
 enum class Action { Load, Patch, Extract, Insert };
 
-const char* const ButtonNames[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
-                                   "SpeedButton5"};
+const char* const ButtonNames[] = {"openMenuButton", "patchButton", "openOpeningButton", "extractButton",
+                                   "insertButton"};
 
 const menutext::LanguageProfile& English() { return menutext::ProfileFor(menutext::Language::English); }
 
@@ -117,16 +117,16 @@ void WindowFaultTest::WriteFixtures(Action action) {
 void WindowFaultTest::Prepare(Action action) {
     WriteFixtures(action);
     if (action == Action::Load || action == Action::Patch) {
-        Click(QStringLiteral("rEnglish"));
+        Click(QStringLiteral("englishButton"));
         if (action == Action::Patch) {
             answers->ChooseFile(ToQString(MenuPath()));
-            Click(QStringLiteral("SpeedButton1"));
+            Click(QStringLiteral("openMenuButton"));
             const auto texts = EditedTexts();
             for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QString::fromStdString(texts[slot - 1]));
         }
     } else {
         answers->ChooseFile(ToQString(OpeningPath()));
-        Click(QStringLiteral("SpeedButton3"));
+        Click(QStringLiteral("openOpeningButton"));
     }
     answers->Take();
 }
@@ -136,7 +136,7 @@ void WindowFaultTest::Start(Action action, bool boxFollows) {
     if (action == Action::Load) answers->ChooseFile(ToQString(MenuPath()));
     if (action == Action::Insert) answers->ChooseFile(ToQString(SoundPath()));
     if (boxFollows) answers->PressOk();
-    const char* const buttons[] = {"SpeedButton1", "SpeedButton2", "SpeedButton4", "SpeedButton5"};  // by Action
+    const char* const buttons[] = {"openMenuButton", "patchButton", "extractButton", "insertButton"};  // by Action
     Click(QString::fromLatin1(buttons[static_cast<int>(action)]));
 }
 
@@ -191,7 +191,7 @@ void WindowFaultTest::BeforeWindowRun(Action action) {
     ClearBackups();
     if (action != Action::Patch) return;
     answers->ChooseFile(ToQString(MenuPath()));
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     const auto texts = EditedTexts();
     for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QString::fromStdString(texts[slot - 1]));
     answers->Take();

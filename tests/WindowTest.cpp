@@ -1,5 +1,5 @@
 // The main window driven as a user drives it: mouse clicks and keys on the
-// real Form1, its file dialogs and boxes answered by the test, on synthetic
+// real main window, its file dialogs and boxes answered by the test, on synthetic
 // files.
 #include <QAbstractButton>
 #include <QAction>
@@ -46,7 +46,7 @@
 #include "app/Application.h"
 #include "app/Contrast.h"
 #include "app/MessageBoxes.h"
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 #include "backups/Backups.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
@@ -250,22 +250,22 @@ void WindowTest::startsAsLaidOut() {
     QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
 
-    for (const char* name : {"rEnglish", "rGerman", "rFrench", "rSpanish"})
+    for (const char* name : {"englishButton", "germanButton", "portugueseButton", "spanishButton"})
         QVERIFY2(!Control<QRadioButton>(name)->isChecked(), name);
-    QVERIFY(Control(QStringLiteral("rEnglish"))->isEnabled());
-    QVERIFY(Control(QStringLiteral("rGerman"))->isEnabled());
-    QVERIFY(!Control(QStringLiteral("rFrench"))->isEnabled());
-    QVERIFY(!Control(QStringLiteral("rSpanish"))->isEnabled());
-    QVERIFY(Control(QStringLiteral("SpeedButton3"))->isEnabled());
-    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton4", "SpeedButton5"})
+    QVERIFY(Control(QStringLiteral("englishButton"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("germanButton"))->isEnabled());
+    QVERIFY(!Control(QStringLiteral("portugueseButton"))->isEnabled());
+    QVERIFY(!Control(QStringLiteral("spanishButton"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("openOpeningButton"))->isEnabled());
+    for (const char* name : {"openMenuButton", "patchButton", "extractButton", "insertButton"})
         QVERIFY2(!Control(name)->isEnabled(), name);
 
-    QVERIFY(Control<QLineEdit>(QStringLiteral("ETM"))->isReadOnly());
-    QVERIFY(Control<QLineEdit>(QStringLiteral("eOpening"))->isReadOnly());
-    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    QVERIFY(Control<QLineEdit>(QStringLiteral("menuPathField"))->isReadOnly());
+    QVERIFY(Control<QLineEdit>(QStringLiteral("openingPathField"))->isReadOnly());
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("progressLog"));
     QVERIFY(log->isReadOnly());
     QVERIFY(log->toPlainText().isEmpty());
-    QCOMPARE(QApplication::focusWidget(), Control(QStringLiteral("ETM")));
+    QCOMPARE(QApplication::focusWidget(), Control(QStringLiteral("menuPathField")));
 
     // Before a language is chosen each edit takes one character.
     for (int slot = 1; slot <= 20; ++slot) {
@@ -286,38 +286,38 @@ void WindowTest::placesEveryControl_data() {
         QTest::newRow(name) << QString::fromLatin1(parent) << geometry << QString::fromLatin1(caption)
                             << QString::fromLatin1(spoken);
     };
-    row("GroupBox1", "", {8, 8, 313, 41}, "Select Language: ");
-    row("rEnglish", "GroupBox1", {8, 16, 57, 17}, "English");
-    row("rGerman", "GroupBox1", {80, 16, 57, 17}, "German");
-    row("rFrench", "GroupBox1", {152, 16, 73, 17}, "Portuguese");
-    row("rSpanish", "GroupBox1", {248, 16, 57, 17}, "Spanish");
-    row("gbTopmenu", "", {8, 56, 313, 601}, "Edit topmenu_plugin.rco: ");
-    row("lTopMenuPath", "gbTopmenu", {8, 20, 25, 13}, "Path:");
-    row("ETM", "gbTopmenu", {40, 16, 241, 17}, "<SELECT A FILE FIRST>");
-    row("SpeedButton1", "gbTopmenu", {280, 16, 23, 17}, "...", "Choose topmenu_plugin.rco");
-    row("GroupBox2", "gbTopmenu", {8, 40, 297, 84}, "Misc: ");
-    row("GroupBox3", "gbTopmenu", {8, 126, 297, 129}, "Main Menu: ");
-    row("GroupBox4", "gbTopmenu", {8, 256, 297, 238}, "Settings Menu: ");
-    row("GroupBox5", "gbTopmenu", {8, 496, 297, 62}, "Game Menu: ");
-    const char* groups[] = {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5"};
+    row("languageBox", "", {8, 8, 313, 41}, "Select Language: ");
+    row("englishButton", "languageBox", {8, 16, 57, 17}, "English");
+    row("germanButton", "languageBox", {80, 16, 57, 17}, "German");
+    row("portugueseButton", "languageBox", {152, 16, 73, 17}, "Portuguese");
+    row("spanishButton", "languageBox", {248, 16, 57, 17}, "Spanish");
+    row("menuBox", "", {8, 56, 313, 601}, "Edit topmenu_plugin.rco: ");
+    row("menuPathLabel", "menuBox", {8, 20, 25, 13}, "Path:");
+    row("menuPathField", "menuBox", {40, 16, 241, 17}, "<SELECT A FILE FIRST>");
+    row("openMenuButton", "menuBox", {280, 16, 23, 17}, "...", "Choose topmenu_plugin.rco");
+    row("miscBox", "menuBox", {8, 40, 297, 84}, "Misc: ");
+    row("mainMenuBox", "menuBox", {8, 126, 297, 129}, "Main Menu: ");
+    row("settingsMenuBox", "menuBox", {8, 256, 297, 238}, "Settings Menu: ");
+    row("gameMenuBox", "menuBox", {8, 496, 297, 62}, "Game Menu: ");
+    const char* groups[] = {"miscBox", "mainMenuBox", "settingsMenuBox", "gameMenuBox"};
     const char* spokenGroups[] = {"Misc", "Main Menu", "Settings Menu", "Game Menu"};
     const int firstSlots[] = {1, 4, 9, 19, 21};
     for (int group = 0; group < 4; ++group)
         for (int slot = firstSlots[group]; slot < firstSlots[group + 1]; ++slot) {
             const int k = slot - firstSlots[group];
-            QTest::addRow("Edit%d", slot) << QString::fromLatin1(groups[group]) << QRect(8, 14 + 22 * k, 281, 21)
+            QTest::addRow("captionEdit%d", slot) << QString::fromLatin1(groups[group]) << QRect(8, 14 + 22 * k, 281, 21)
                                           << QString()
                                           << QString::fromLatin1(spokenGroups[group]) + " caption " + QString::number(k + 1);
         }
-    row("SpeedButton2", "gbTopmenu", {8, 560, 297, 33}, "&Patch File");
-    row("GroupBox6", "", {328, 8, 313, 305}, "Edit Coldboot Startup Sound: ");
-    row("Label1", "GroupBox6", {8, 24, 126, 13}, "Select opening_plugin.rco:");
-    row("eOpening", "GroupBox6", {8, 40, 273, 17}, "<SELECT THE FILE FIRST>");
-    row("SpeedButton3", "GroupBox6", {280, 40, 23, 17}, "...", "Choose opening_plugin.rco");
-    row("GroupBox7", "GroupBox6", {8, 64, 297, 177}, "Progress: ");
-    row("Prog", "GroupBox7", {8, 16, 281, 153}, "");
-    row("SpeedButton4", "GroupBox6", {8, 248, 297, 22}, "&Extract the Audio");
-    row("SpeedButton5", "GroupBox6", {8, 272, 297, 22}, "&Insert new Audio");
+    row("patchButton", "menuBox", {8, 560, 297, 33}, "&Patch File");
+    row("startupSoundBox", "", {328, 8, 313, 305}, "Edit Coldboot Startup Sound: ");
+    row("openingPathLabel", "startupSoundBox", {8, 24, 126, 13}, "Select opening_plugin.rco:");
+    row("openingPathField", "startupSoundBox", {8, 40, 273, 17}, "<SELECT THE FILE FIRST>");
+    row("openOpeningButton", "startupSoundBox", {280, 40, 23, 17}, "...", "Choose opening_plugin.rco");
+    row("progressBox", "startupSoundBox", {8, 64, 297, 177}, "Progress: ");
+    row("progressLog", "progressBox", {8, 16, 281, 153}, "");
+    row("extractButton", "startupSoundBox", {8, 248, 297, 22}, "&Extract the Audio");
+    row("insertButton", "startupSoundBox", {8, 272, 297, 22}, "&Insert new Audio");
 }
 
 void WindowTest::placesEveryControl() {
@@ -354,14 +354,14 @@ void WindowTest::placesEveryControl() {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
     if (!spoken.isEmpty()) QCOMPARE(accessible->text(QAccessible::Name), spoken);
     else if (qobject_cast<const QToolButton*>(control)) QCOMPARE(accessible->text(QAccessible::Name), caption.remove(u'&'));
-    if (control->objectName().startsWith(QLatin1String("Edit"))) {
+    if (control->objectName().startsWith(QLatin1String("captionEdit"))) {
         QCOMPARE(control->toolTip(), QStringLiteral("Up to 1 character"));
         QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Up to 1 character"));
     }
 }
 
 // The fallback font keeps "MS Sans Serif"'s sizes: no caption is cut off.
-// On Windows an outline face with those sizes (see TForm1's constructor), in the native style.
+// On Windows an outline face with those sizes (see MainWindow's constructor), in the native style.
 void WindowTest::captionsFitTheirControls() {
     const QWidget* controls = Control<QScrollArea>(QStringLiteral("scrollArea"))->widget();
 #ifdef Q_OS_WIN
@@ -404,7 +404,7 @@ void WindowTest::captionsDrawEveryCharacter() {
     for (const QAbstractButton* button : controls->findChildren<QAbstractButton*>())
         captions.append({button, QString(button->text()).remove(u'&')});
     for (const QLabel* label : controls->findChildren<QLabel*>()) captions.append({label, label->text()});
-    for (const char* name : {"ETM", "eOpening"}) {
+    for (const char* name : {"menuPathField", "openingPathField"}) {
         const auto* field = Control<QLineEdit>(QString::fromLatin1(name));
         captions.append({field, field->text()});
     }
@@ -440,25 +440,25 @@ void WindowTest::menuRoadPatchesTheFile() {
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
 
-    Click(QStringLiteral("rEnglish"));
-    QVERIFY(Control(QStringLiteral("SpeedButton1"))->isEnabled());
+    Click(QStringLiteral("englishButton"));
+    QVERIFY(Control(QStringLiteral("openMenuButton"))->isEnabled());
     LoadMenuFile(path);
 
     const QList<Seen> dialogs = answers->Take();
     QCOMPARE(dialogs.size(), 1);
-    QCOMPARE(dialogs[0].name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(dialogs[0].name, QStringLiteral("menuFileDialog"));
     QCOMPARE(dialogs[0].fileName, QStringLiteral("topmenu_plugin.rco"));
     QCOMPARE(dialogs[0].filters, (QStringList{"topmenu_plugin.rco (topmenu_plugin.rco)", "RCO files (*.rco)", "All (*)"}));
     QCOMPARE(dialogs[0].fileMode, QFileDialog::AnyFile);
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     for (int slot = 1; slot <= 20; ++slot)
         QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
 
     ReplaceText(Edit(4), QStringLiteral("Hi"));
     ReplaceText(Edit(19), QString::fromLatin1("Spi\xE9le"));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
 
     const QList<Seen> boxes = answers->Take();
     QCOMPARE(boxes.size(), 1);
@@ -474,11 +474,11 @@ void WindowTest::menuRoadPatchesTheFile() {
 
     // The dialog offers the file chosen last; cancelling it changes nothing.
     answers->Cancel();
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     QCOMPARE(answers->Take().value(0).fileName, QStringLiteral("topmenu_plugin.rco"));
-    QCOMPARE(QDir::toNativeSeparators(Control<QFileDialog>(QStringLiteral("OpenDialog1"))->directory().absolutePath()),
+    QCOMPARE(QDir::toNativeSeparators(Control<QFileDialog>(QStringLiteral("menuFileDialog"))->directory().absolutePath()),
              ToQString(folder->path()));
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
     QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
 }
 
@@ -489,29 +489,29 @@ void WindowTest::otherEditionAfterALoadWaitsForAnotherLoad() {
     const MenuFixture fixture = FullMenuFile(english);
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     answers->Take();
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 
-    Click(QStringLiteral("rGerman"));
-    QVERIFY(!Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
+    Click(QStringLiteral("germanButton"));
+    QVERIFY(!Control<QRadioButton>(QStringLiteral("englishButton"))->isChecked());
     QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 20 characters"));
     QCOMPARE(Edit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
     // Slot 5 holds 5 characters, one more than its German limit: the text stays.
     for (int slot = 1; slot <= 20; ++slot)
         QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
-    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
     // Neither Alt+P nor P on the language button patches (a box would fail the test).
     QVERIFY(MainWindowActive());
     QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier);
-    QTest::keyClick(Control(QStringLiteral("rGerman")), Qt::Key_P);
+    QTest::keyClick(Control(QStringLiteral("germanButton")), Qt::Key_P);
     QTest::qWait(300);
 
     // Back to English, the texts are still not of a load under it.
-    Click(QStringLiteral("rEnglish"));
-    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    Click(QStringLiteral("englishButton"));
+    QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
     QVERIFY(ReadAll(path) == fixture.bytes);
 
     // Loaded again, the patch goes to the English places.
@@ -519,7 +519,7 @@ void WindowTest::otherEditionAfterALoadWaitsForAnotherLoad() {
     answers->Take();
     ReplaceText(Edit(5), QStringLiteral("Mail"));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
     Bytes expected = fixture.bytes;
     Put(expected, english.places[4].offset, PatchedField("Mail", 5));
@@ -558,23 +558,23 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
 #endif
     const Folder before = Snapshot(folder->path());
 
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(good);
     answers->Take();
     ReplaceText(Edit(1), QStringLiteral("Hi"));
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     {
         std::optional<fileio::File> holder;
         if (held) holder = fileio::File::Open(bad, fileio::OpenMode::Read);
         answers->ChooseFile(ToQString(bad));
         answers->PressOk();
-        Click(QStringLiteral("SpeedButton1"));
+        Click(QStringLiteral("openMenuButton"));
     }
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.endsWith(reason), qPrintable(box.text));
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(bad));
-    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(bad));
+    QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
     QVERIFY(MainWindowActive());
     QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier);
     QTest::qWait(300);
@@ -585,9 +585,9 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
     WriteAll(bad, fixture.bytes);
     LoadMenuFile(bad);
     answers->Take();
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     QCOMPARE(answers->Take().value(0).text, ToQString(bad) + " patched!");
     QVERIFY(ReadAll(bad) == fixture.bytes);
 }
@@ -631,24 +631,24 @@ void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks() {
     const QString notOfIt = ToQString(path) + " is not a topmenu_plugin.rco of the " + edition +
                             " edition: the texts of " + slotsText + " do not fill their places as that edition's texts do.";
 
-    Click(QString::fromLatin1(asGerman ? "rGerman" : "rEnglish"));
+    Click(QString::fromLatin1(asGerman ? "germanButton" : "englishButton"));
     answers->ChooseFile(ToQString(path));
     const bool asked = kind <= 1;  // the other edition fits
     if (asked) answers->PressNo(); else answers->PressOk();
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     const Seen warning = answers->Take().value(1);
     QCOMPARE(warning.icon, QMessageBox::Warning);
     QCOMPARE(warning.title, QStringLiteral("Quirnel"));
     QCOMPARE(warning.buttons, asked ? 2 : 1);
     if (asked) QCOMPARE(warning.defaultButton, QStringLiteral("Yes"));
     QCOMPARE(warning.text, notOfIt + "\n\n" + otherText);
-    QVERIFY(Control<QRadioButton>(QString::fromLatin1(asGerman ? "rGerman" : "rEnglish"))->isChecked());
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control<QRadioButton>(QString::fromLatin1(asGerman ? "germanButton" : "englishButton"))->isChecked());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 
     // Enter and Escape answer No: nothing is written, and nothing more is shown.
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         answers->PressKey(key);
-        Click(QStringLiteral("SpeedButton2"));
+        Click(QStringLiteral("patchButton"));
         const QList<Seen> seen = answers->Take();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].icon, QMessageBox::Warning);
@@ -662,7 +662,7 @@ void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks() {
     // Yes writes the loaded texts at the places of the edition they were loaded under.
     answers->PressYes();
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     QCOMPARE(answers->Take().value(1).text, ToQString(path) + " patched!");
     Bytes expected = bytes;
     for (int n = 0; n < 20; ++n)
@@ -679,10 +679,10 @@ void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
     Put(fixture.bytes, english.places[2].offset, Utf16Field(u"ABCDEFGHIJKLMN"));
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     answers->ChooseFile(ToQString(path));
     answers->PressOk();  // the warning: slot 3 does not fill its place
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     QVERIFY(answers->Take().value(1).text.contains("the texts of slot 3 do not fill"));
     QLineEdit* edit = Edit(3);
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLMN"));
@@ -725,7 +725,7 @@ void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
 }
 
 void WindowTest::editsTakeOnlyIso8859_1() {
-    Click(QStringLiteral("rGerman"));
+    Click(QStringLiteral("germanButton"));
     QLineEdit* edit = Edit(19);
     QTest::mouseClick(edit, Qt::LeftButton);
     Type(edit, QString::fromLatin1("\xC4") + QStringLiteral("\u20AC\u0100") + QString::fromLatin1("\xFF"));
@@ -756,14 +756,14 @@ void WindowTest::soundRoadExtractsAndInserts() {
     WriteAll(openingPath, opening);
     ChooseOpeningFile(openingPath);
     const Seen dialog = answers->Take().value(0);
-    QCOMPARE(dialog.name, QStringLiteral("OpenDialog2"));
+    QCOMPARE(dialog.name, QStringLiteral("openingFileDialog"));
     QCOMPARE(dialog.fileName, QStringLiteral("opening_plugin.rco"));
     QCOMPARE(dialog.filters, (QStringList{"opening_plugin.rco (opening_plugin.rco)", "RCO files (*.rco)", "All (*)"}));
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(openingPath));
-    QVERIFY(Control(QStringLiteral("SpeedButton4"))->isEnabled());
-    QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("openingPathField"))->text(), ToQString(openingPath));
+    QVERIFY(Control(QStringLiteral("extractButton"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("insertButton"))->isEnabled());
 
-    Click(QStringLiteral("SpeedButton4"));
+    Click(QStringLiteral("extractButton"));
     const QString folderText = ToQString(folder->path()) + QDir::separator();
     const QStringList extracted{"Opening File: " + ToQString(openingPath), "Extracting File: ColdBoot.vag",
                                 "ColdBoot.vag has been extracted to " + folderText};
@@ -774,9 +774,9 @@ void WindowTest::soundRoadExtractsAndInserts() {
     const auto soundPath = *folder / "new.vag";
     WriteAll(soundPath, sound);
     answers->ChooseFile(ToQString(soundPath));
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     const Seen vagDialog = answers->Take().value(0);
-    QCOMPARE(vagDialog.name, QStringLiteral("OpenDialog3"));
+    QCOMPARE(vagDialog.name, QStringLiteral("soundFileDialog"));
     QCOMPARE(vagDialog.fileName, QString());
     // Where the opening file is; VAG and sound files shown together first.
     QCOMPARE(vagDialog.folder, ToQString(folder->path()));
@@ -811,9 +811,9 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     // in the log, and does nothing else.
     ChooseOpeningFile(*folder / "missing.rco");
     answers->Take();
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(*folder / "missing.rco"));
-    QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
-    Click(QStringLiteral("SpeedButton4"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("openingPathField"))->text(), ToQString(*folder / "missing.rco"));
+    QVERIFY(Control(QStringLiteral("insertButton"))->isEnabled());
+    Click(QStringLiteral("extractButton"));
     QCOMPARE(LogLines(), QStringList{"Nothing was extracted: there is no file " + ToQString(*folder / "missing.rco")});
     QVERIFY(answers->Take().isEmpty());
     QVERIFY(!std::filesystem::exists(*folder / "ColdBoot.vag"));
@@ -828,10 +828,10 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     WriteAll(shortPath, OpeningFile(5));
     ChooseOpeningFile(shortPath);
     answers->Take();
-    QVERIFY(Control(QStringLiteral("SpeedButton4"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("extractButton"))->isEnabled());
     WriteAll(shortPath, Slice(OpeningFile(5), 0, startsound::SecondSoundStart - 1));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton4"));
+    Click(QStringLiteral("extractButton"));
     const Seen box = answers->Take().value(0);
     // Under the message, the cause as the extraction found it.
     QCOMPARE(box.text, QStringLiteral("Not an opening_plugin.rco: the file is too short to hold the sound.\n"
@@ -840,8 +840,8 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     QCOMPARE(box.title, QStringLiteral("Quirnel"));
     QCOMPARE(LogLines().mid(1), (QStringList{"Opening File: " + ToQString(shortPath), "Extracting File: ColdBoot.vag"}));
     QVERIFY(ReadAll(*folder / "ColdBoot.vag") == earlier);
-    QVERIFY(!Control(QStringLiteral("SpeedButton4"))->isEnabled());
-    QVERIFY(Control(QStringLiteral("SpeedButton4"))->toolTip().contains(QStringLiteral("135879 bytes")));
+    QVERIFY(!Control(QStringLiteral("extractButton"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("extractButton"))->toolTip().contains(QStringLiteral("135879 bytes")));
 
     // ColdBoot.vag itself chosen as the opening file (one long enough to hold
     // the sound, or Extract would wait): refused, with what happened.
@@ -850,7 +850,7 @@ void WindowTest::extractionOfAMissingOrShortFile() {
     ChooseOpeningFile(*folder / "ColdBoot.vag");
     answers->Take();
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton4"));
+    Click(QStringLiteral("extractButton"));
     const Seen refusal = answers->Take().value(0);
     QCOMPARE(refusal.icon, QMessageBox::Critical);
     QCOMPARE(refusal.text, "Nothing was extracted: \"" + ToQString(*folder / "ColdBoot.vag") +
@@ -887,13 +887,13 @@ void WindowTest::extractionWaitsForAFileThatHoldsTheSound() {
     if (size >= 0) WriteAll(path, Slice(OpeningFile(2), 0, static_cast<std::size_t>(size)));
     ChooseOpeningFile(path);
     QCOMPARE(answers->Take().size(), 2);
-    auto* extract = Control<QToolButton>(QStringLiteral("SpeedButton4"));
-    auto* action = Control<QAction>(QStringLiteral("aExtractAudio"));
+    auto* extract = Control<QToolButton>(QStringLiteral("extractButton"));
+    auto* action = Control<QAction>(QStringLiteral("extractAction"));
     QCOMPARE(extract->isEnabled(), why.isEmpty());
     QCOMPARE(extract->toolTip(), why);
     QCOMPARE(action->isEnabled(), why.isEmpty());
     QCOMPARE(action->toolTip(), why.isEmpty() ? action->text().remove(u'&') : why);
-    QVERIFY(Control(QStringLiteral("SpeedButton5"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("insertButton"))->isEnabled());
     if (!why.isEmpty()) {
         // Neither its accelerator nor its menu entry extracts.
         QTest::keyClick(form, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
@@ -936,7 +936,7 @@ void WindowTest::extractionAsksAboutAnUnexpectedOpeningFile() {
     answers->Take();
 
     answers->PressKey(Qt::Key_Return);
-    Click(QStringLiteral("SpeedButton4"));
+    Click(QStringLiteral("extractButton"));
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
     const Seen& question = seen[0];
@@ -950,7 +950,7 @@ void WindowTest::extractionAsksAboutAnUnexpectedOpeningFile() {
     QVERIFY(Snapshot(folder->path()) == before);
 
     answers->PressYes();
-    Click(QStringLiteral("SpeedButton4"));
+    Click(QStringLiteral("extractButton"));
     QCOMPARE(answers->Take().size(), 1);
     QStringList extracted = firstLines + firstLines;
     extracted << "ColdBoot.vag has been extracted to " + ToQString(folder->path()) + QDir::separator();
@@ -977,7 +977,7 @@ void WindowTest::insertionOfATooBigVagWritesNothing() {
     answers->Take();
     const Folder before = Snapshot(folder->path());
     answers->ChooseFile(ToQString(soundPath));
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     QCOMPARE(answers->Take().size(), 1);
     const QString sound = ToQString(soundPath);
     QCOMPARE(LogLines(), (QStringList{"Opening File: " + ToQString(openingPath), "Checking Filesize of " + sound,
@@ -1014,7 +1014,7 @@ void WindowTest::insertionAsksAboutAnUnexpectedOpeningFile() {
 
     answers->ChooseFile(ToQString(soundPath));
     answers->PressKey(Qt::Key_Return);
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     const Seen question = answers->Take().value(1);
     QCOMPARE(question.icon, QMessageBox::Warning);
     QCOMPARE(question.buttons, 2);
@@ -1029,7 +1029,7 @@ void WindowTest::insertionAsksAboutAnUnexpectedOpeningFile() {
 
     answers->ChooseFile(ToQString(soundPath));
     answers->PressYes();
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     QCOMPARE(answers->Take().size(), 2);
     QCOMPARE(LogLines().size(), 3 + 9);
     QCOMPARE(LogLines().last(), size == int{startsound::OpeningFileSize}
@@ -1077,7 +1077,7 @@ void WindowTest::insertionRefusesWhatItCannotUse() {
     answers->Take();
     answers->ChooseFile(sound);
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, expected);
@@ -1098,10 +1098,10 @@ void WindowTest::boxesShowPlainText() {
     const auto dir = folder->path() / "<b>flash0</b> & more";  // "/" makes two folders here
     std::filesystem::create_directories(dir);
     const auto path = dir / "topmenu_plugin.rco";
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     answers->ChooseFile(ToQString(path));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     Seen box = answers->Take().value(1);
     QCOMPARE(box.format, Qt::PlainText);
     QVERIFY2(box.text.startsWith("Cannot open \"" + ToQString(path)), qPrintable(box.text));
@@ -1110,7 +1110,7 @@ void WindowTest::boxesShowPlainText() {
     LoadMenuFile(path);
     answers->Take();
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     box = answers->Take().value(0);
     QCOMPARE(box.format, Qt::PlainText);
     QCOMPARE(box.text, ToQString(path) + " patched!");
@@ -1133,11 +1133,11 @@ void WindowTest::nameWithAnUnpairedSurrogate() {
     }
     QVERIFY(openError.find("m\xEF\xBF\xBD.rco") != std::string::npos);
 
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     answers->ChooseFile(ToQString(path));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton1"));
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
+    Click(QStringLiteral("openMenuButton"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, QString::fromUtf8(openError) + ".");
@@ -1155,18 +1155,18 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
         openError = error.what();
     }
     QVERIFY(!openError.empty());
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     answers->ChooseFile(ToQString(missing));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     Seen box = answers->Take().value(1);
     QCOMPARE(box.kind, QStringLiteral("box"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, QStringLiteral("Quirnel"));
     QCOMPARE(box.buttons, 1);
     QCOMPARE(box.text, QString::fromUtf8(openError) + ".");
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(missing));
-    QVERIFY(!Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(missing));
+    QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
 
     // The window goes on: the same file, once it exists, loads.
     const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));
@@ -1191,7 +1191,7 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
         });
         answers->ChooseFile(ToQString(soundPath));
         answers->PressOk();
-        Click(QStringLiteral("SpeedButton5"));
+        Click(QStringLiteral("insertButton"));
         fileio::SetFaultHook(nullptr);
     }
     box = answers->Take().value(1);
@@ -1204,7 +1204,7 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
     // by other means, it stops the patch before anything is written.
     Edit(1)->setText(QStringLiteral("\u20AC"));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     box = answers->Take().value(0);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, QStringLiteral("Nothing was written: the text in Misc caption 1 has a character outside ISO 8859-1."));
@@ -1238,7 +1238,7 @@ void WindowTest::progressLogWrapsAndShowsItsNewestLine() {
     WriteAll(openingPath, OpeningFile(8));
     ChooseOpeningFile(openingPath);
     answers->Take();
-    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("progressLog"));
     const auto endInView = [log] {
         QTextCursor end(log->document());
         end.movePosition(QTextCursor::End);
@@ -1246,7 +1246,7 @@ void WindowTest::progressLogWrapsAndShowsItsNewestLine() {
     };
 
     for (int run = 0; run < 3; ++run) {
-        Click(QStringLiteral("SpeedButton4"));
+        Click(QStringLiteral("extractButton"));
         QVERIFY(endInView());
     }
     QCOMPARE(LogLines().size(), 9);
@@ -1258,7 +1258,7 @@ void WindowTest::progressLogWrapsAndShowsItsNewestLine() {
     // Also when the user has scrolled back to the first lines.
     log->verticalScrollBar()->setValue(0);
     QVERIFY(!endInView());
-    Click(QStringLiteral("SpeedButton4"));
+    Click(QStringLiteral("extractButton"));
     QVERIFY(endInView());
 }
 
@@ -1282,7 +1282,7 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     answers->Cancel();
     QTest::keyClick(edit, Qt::Key_I, Qt::AltModifier);
     QTRY_COMPARE(answers->Count(), 1);
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog3"));
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("soundFileDialog"));
     QTRY_COMPARE(QApplication::focusWidget(), edit);
 
     // Without Alt the letter is typed into an edit, and does nothing on a
@@ -1292,10 +1292,10 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     QCOMPARE(Edit(2)->text(), QStringLiteral("e"));
     QTest::qWait(300);
     QCOMPARE(LogLines().size(), 6);
-    Click(QStringLiteral("rEnglish"));
-    QWidget* language = Control(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
+    QWidget* language = Control(QStringLiteral("englishButton"));
     QCOMPARE(QApplication::focusWidget(), language);
-    QWidget* extract = Control(QStringLiteral("SpeedButton4"));
+    QWidget* extract = Control(QStringLiteral("extractButton"));
     for (QWidget* control : {language, extract}) {
         control->setFocus(Qt::TabFocusReason);
         for (Qt::Key key : {Qt::Key_E, Qt::Key_I, Qt::Key_P}) {
@@ -1317,7 +1317,7 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     answers->Take();
     QVERIFY(MainWindowActive());
     answers->PressOk();
-    QTest::keyClick(Control(QStringLiteral("Prog")), Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(Control(QStringLiteral("progressLog")), Qt::Key_P, Qt::AltModifier);
     QTRY_COMPARE(answers->Count(), 1);
     QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
     // The box gone, the window is active again before the next key, as for a user.
@@ -1345,21 +1345,21 @@ void WindowTest::tabOrderAndFocus() {
         return order;
     };
     QStringList edits;
-    for (int slot = 1; slot <= 20; ++slot) edits << QStringLiteral("Edit%1").arg(slot);
+    for (int slot = 1; slot <= 20; ++slot) edits << QStringLiteral("captionEdit%1").arg(slot);
 
     // Disabled buttons are skipped; both language buttons are tab stops while
     // neither is checked.
-    const QStringList first = tabCycle("ETM", 27);
-    const QStringList expected = edits + QStringList{"eOpening", "SpeedButton3", "Prog", "rEnglish", "rGerman", "ETM", "Edit1"};
+    const QStringList first = tabCycle("menuPathField", 27);
+    const QStringList expected = edits + QStringList{"openingPathField", "openOpeningButton", "progressLog", "englishButton", "germanButton", "menuPathField", "captionEdit1"};
     QCOMPARE(first, expected);
 
     // Once a language is checked, its button is the group's one tab stop.
-    Click(QStringLiteral("rGerman"));
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rGerman"));
-    QCOMPARE(tabFrom(Control(QStringLiteral("Prog")))->objectName(), QStringLiteral("rGerman"));
-    QCOMPARE(tabFrom(Control(QStringLiteral("rGerman")))->objectName(), QStringLiteral("ETM"));
-    QTest::keyClick(Control(QStringLiteral("ETM")), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rGerman"));
+    Click(QStringLiteral("germanButton"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("germanButton"));
+    QCOMPARE(tabFrom(Control(QStringLiteral("progressLog")))->objectName(), QStringLiteral("germanButton"));
+    QCOMPARE(tabFrom(Control(QStringLiteral("germanButton")))->objectName(), QStringLiteral("menuPathField"));
+    QTest::keyClick(Control(QStringLiteral("menuPathField")), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("germanButton"));
 
     // With every button enabled, Tab goes through all in reading order: the
     // language group, the menu box, the sound box, the Sound panel. (Play is
@@ -1374,26 +1374,26 @@ void WindowTest::tabOrderAndFocus() {
     QVERIFY(MainWindowActive());
     QStringList sound;
 #if QUIRNEL_SOUND
-    Control(QStringLiteral("sbPlay"))->setEnabled(true);
-    sound << "sbPlay";
+    Control(QStringLiteral("playButton"))->setEnabled(true);
+    sound << "playButton";
 #endif
-    const QStringList all = QStringList{"ETM", "SpeedButton1"} + edits +
-                            QStringList{"SpeedButton2", "eOpening", "SpeedButton3", "Prog", "SpeedButton4",
-                                        "SpeedButton5"} +
-                            sound + QStringList{"rGerman"};
-    const QStringList cycle = tabCycle("rGerman", static_cast<int>(all.size()));
+    const QStringList all = QStringList{"menuPathField", "openMenuButton"} + edits +
+                            QStringList{"patchButton", "openingPathField", "openOpeningButton", "progressLog", "extractButton",
+                                        "insertButton"} +
+                            sound + QStringList{"germanButton"};
+    const QStringList cycle = tabCycle("germanButton", static_cast<int>(all.size()));
     QCOMPARE(cycle, all);
 
     // From the keyboard, an arrow checks the other language, and its handler runs.
-    QTest::keyClick(Control(QStringLiteral("rGerman")), Qt::Key_Left);
-    QVERIFY(Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rEnglish"));
+    QTest::keyClick(Control(QStringLiteral("germanButton")), Qt::Key_Left);
+    QVERIFY(Control<QRadioButton>(QStringLiteral("englishButton"))->isChecked());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("englishButton"));
     QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 
     // A flat button leaves the focus where it is, also after its dialog.
     QTest::mouseClick(Edit(7), Qt::LeftButton);
     answers->Cancel();
-    Click(QStringLiteral("SpeedButton3"));
+    Click(QStringLiteral("openOpeningButton"));
     QCOMPARE(answers->Take().size(), 1);
     QTRY_COMPARE(QApplication::focusWidget(), Edit(7));
 }
@@ -1404,8 +1404,8 @@ void WindowTest::smallWindowScrollsAllControlsTogether() {
     QTRY_VERIFY(scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(scrollArea->verticalScrollBar()->isVisible());
 
-    QWidget* left = Control(QStringLiteral("gbTopmenu"));
-    QWidget* right = Control(QStringLiteral("GroupBox6"));
+    QWidget* left = Control(QStringLiteral("menuBox"));
+    QWidget* right = Control(QStringLiteral("startupSoundBox"));
     const QPoint leftBefore = left->mapTo(form, QPoint());
     const QPoint rightBefore = right->mapTo(form, QPoint());
     scrollArea->horizontalScrollBar()->setValue(100);
@@ -1444,9 +1444,9 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
         selected = SelectedOnceListed(window);
         window->close();
     });
-    Click(QStringLiteral("SpeedButton3"));
+    Click(QStringLiteral("openOpeningButton"));
     seen = answers->Take().value(0);
-    QCOMPARE(seen.name, QStringLiteral("OpenDialog2"));
+    QCOMPARE(seen.name, QStringLiteral("openingFileDialog"));
     QCOMPARE(seen.folder, ToQString(menus));
     QCOMPARE(seen.fileName, QStringLiteral("opening_plugin.rco"));
     QCOMPARE(selected, QStringList{"opening_plugin.rco"});
@@ -1456,16 +1456,16 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     // other box is (rcoDialogsStartBesideTheOtherFile); then where its own file is.
     const auto menuPath = sounds / "topmenu_plugin.rco";
     WriteAll(menuPath, FullMenuFile(ProfileFor(Language::English)).bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(menuPath);
     seen = answers->Take().value(0);
-    QCOMPARE(seen.name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(seen.name, QStringLiteral("menuFileDialog"));
     QCOMPARE(seen.folder, ToQString(menus));
     answers->Answer([&selected](QWidget* window) {
         selected = SelectedOnceListed(window);
         window->close();
     });
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     seen = answers->Take().value(0);
     QCOMPARE(seen.folder, ToQString(sounds));
     QCOMPARE(seen.fileName, QStringLiteral("topmenu_plugin.rco"));
@@ -1476,21 +1476,21 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     // file has been chosen in it; then where that file is.
     const auto InsertionDialogFolder = [this] {
         answers->Cancel();
-        Click(QStringLiteral("SpeedButton5"));
+        Click(QStringLiteral("insertButton"));
         const Seen insertion = answers->Take().value(0);
         return insertion.name + " " + insertion.folder;
     };
-    QCOMPARE(InsertionDialogFolder(), "OpenDialog3 " + ToQString(menus));
+    QCOMPARE(InsertionDialogFolder(), "soundFileDialog " + ToQString(menus));
     ChooseOpeningFile(folder->path() / "opening_plugin.rco");
     answers->Take();
-    QCOMPARE(InsertionDialogFolder(), "OpenDialog3 " + ToQString(folder->path()));
+    QCOMPARE(InsertionDialogFolder(), "soundFileDialog " + ToQString(folder->path()));
     answers->ChooseFile(ToQString(sounds / "missing.vag"));
     answers->PressOk();  // it cannot be opened
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     QCOMPARE(answers->Take().size(), 2);
     ChooseOpeningFile(menus / "opening_plugin.rco");
     answers->Take();
-    QCOMPARE(InsertionDialogFolder(), "OpenDialog3 " + ToQString(sounds));
+    QCOMPARE(InsertionDialogFolder(), "soundFileDialog " + ToQString(sounds));
 
     // Large enough that sizes in KiB and the dates show whole, side by side.
     QStringList cut{"not looked at"};
@@ -1504,7 +1504,7 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
         if (!fits) cut << "rows: " + QString::number(view->model()->rowCount(view->rootIndex()));
         window->close();
     });
-    Click(QStringLiteral("SpeedButton3"));
+    Click(QStringLiteral("openOpeningButton"));
     QCOMPARE(answers->Take().size(), 1);
     QCOMPARE(cut, QStringList());
 }
@@ -1516,8 +1516,8 @@ void WindowTest::rcoDialogsStartBesideTheOtherFile_data() {
     QTest::addColumn<QString>("first");   // the button whose file is chosen first
     QTest::addColumn<QString>("second");  // the other box's button
     QTest::addColumn<QString>("dialog");  // the other box's dialog
-    QTest::newRow("menu file first") << "SpeedButton1" << "SpeedButton3" << "OpenDialog2";
-    QTest::newRow("opening file first") << "SpeedButton3" << "SpeedButton1" << "OpenDialog1";
+    QTest::newRow("menu file first") << "openMenuButton" << "openOpeningButton" << "openingFileDialog";
+    QTest::newRow("opening file first") << "openOpeningButton" << "openMenuButton" << "menuFileDialog";
 }
 
 void WindowTest::rcoDialogsStartBesideTheOtherFile() {
@@ -1528,10 +1528,10 @@ void WindowTest::rcoDialogsStartBesideTheOtherFile() {
     const auto elsewhere = folder->path() / "elsewhere";
     std::filesystem::create_directories(firmware);
     std::filesystem::create_directories(elsewhere);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     const auto chooseFirst = [&](const std::filesystem::path& in) {
-        const char* name = first == "SpeedButton1" ? "topmenu_plugin.rco" : "opening_plugin.rco";
-        WriteAll(in / name, first == "SpeedButton1" ? FullMenuFile(ProfileFor(Language::English)).bytes : OpeningFile(7));
+        const char* name = first == "openMenuButton" ? "topmenu_plugin.rco" : "opening_plugin.rco";
+        WriteAll(in / name, first == "openMenuButton" ? FullMenuFile(ProfileFor(Language::English)).bytes : OpeningFile(7));
         answers->ChooseFile(ToQString(in / name));
         Click(first);
         QCOMPARE(answers->Take().size(), 1);
@@ -1554,10 +1554,10 @@ void WindowTest::rcoDialogsShowRenamedCopies_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("copy");          // the renamed copy chosen
     QTest::addColumn<QStringList>("rcoFiles");  // listed under "RCO files"
-    QTest::newRow("menu file") << "SpeedButton1" << "topmenu_plugin (backup).rco"
+    QTest::newRow("menu file") << "openMenuButton" << "topmenu_plugin (backup).rco"
                                << QStringList{"opening_plugin (old).rco", "opening_plugin.rco",
                                               "topmenu_plugin (backup).rco"};
-    QTest::newRow("opening file") << "SpeedButton3" << "opening_plugin (old).rco"
+    QTest::newRow("opening file") << "openOpeningButton" << "opening_plugin (old).rco"
                                   << QStringList{"opening_plugin (old).rco", "topmenu_plugin (backup).rco",
                                                  "topmenu_plugin.rco"};
 }
@@ -1566,7 +1566,7 @@ void WindowTest::rcoDialogsShowRenamedCopies() {
     QFETCH(QString, button);
     QFETCH(QString, copy);
     QFETCH(QStringList, rcoFiles);
-    const bool menu = button == "SpeedButton1";
+    const bool menu = button == "openMenuButton";
     const MenuFixture menuFile = FullMenuFile(ProfileFor(Language::English));
     const auto copies = folder->path() / "copies";
     std::filesystem::create_directories(copies);
@@ -1574,7 +1574,7 @@ void WindowTest::rcoDialogsShowRenamedCopies() {
     WriteAll(copies / "opening_plugin (old).rco", OpeningFile(8));
     WriteAll(copies / "notes.txt", Pattern(10, 9));
     // The other box's file, which the dialog opens beside at first.
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     if (menu) {
         WriteAll(copies / "opening_plugin.rco", OpeningFile(10));
         ChooseOpeningFile(copies / "opening_plugin.rco");
@@ -1618,7 +1618,7 @@ void WindowTest::rcoDialogsShowRenamedCopies() {
     QCOMPARE(filterAtFirst, 0);
     QCOMPARE(listed, rcoFiles);
     // The copy chosen is the box's file: a menu file loads its captions.
-    QCOMPARE(Control<QLineEdit>(QString::fromLatin1(menu ? "ETM" : "eOpening"))->text(), chosen);
+    QCOMPARE(Control<QLineEdit>(QString::fromLatin1(menu ? "menuPathField" : "openingPathField"))->text(), chosen);
     if (menu) QCOMPARE(Edit(1)->text(), QString::fromLatin1(menuFile.texts[0]));
 }
 
@@ -1631,33 +1631,33 @@ void WindowTest::noPopupStaysAfterADialogCloses() {
     answers->Take();
 
     answers->TypePartOfNameAndPressEnter(QStringLiteral("open"));
-    Click(QStringLiteral("SpeedButton3"));
+    Click(QStringLiteral("openOpeningButton"));
     QCOMPARE(answers->Take().size(), 1);
     QVERIFY(answers->CompletionListShown());
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(*folder / "open"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("openingPathField"))->text(), ToQString(*folder / "open"));
     QTest::qWait(50);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     for (const QWidget* window : QApplication::topLevelWidgets())
         QVERIFY2(!window->isVisible() || window == form, window->metaObject()->className());
 
     // The next click reaches its control.
-    Click(QStringLiteral("rGerman"));
-    QVERIFY(Control<QRadioButton>(QStringLiteral("rGerman"))->isChecked());
+    Click(QStringLiteral("germanButton"));
+    QVERIFY(Control<QRadioButton>(QStringLiteral("germanButton"))->isChecked());
 }
 
 void WindowTest::focusGoesToTheFirstEditAfterALoad() {
     const auto path = *folder / "topmenu_plugin.rco";
-    Click(QStringLiteral("rEnglish"));
-    QCOMPARE(QApplication::focusWidget(), Control(QStringLiteral("rEnglish")));
+    Click(QStringLiteral("englishButton"));
+    QCOMPARE(QApplication::focusWidget(), Control(QStringLiteral("englishButton")));
 
     // A load that fails leaves the focus where it was.
     answers->ChooseFile(ToQString(path));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     QCOMPARE(answers->Take().size(), 2);
-    QTRY_COMPARE(QApplication::focusWidget(), Control(QStringLiteral("rEnglish")));
+    QTRY_COMPARE(QApplication::focusWidget(), Control(QStringLiteral("englishButton")));
 
-    // After a load the focus is in Edit1, where a typed "p" is text, not a patch.
+    // After a load the focus is in captionEdit1, where a typed "p" is text, not a patch.
     const Bytes bytes = FullMenuFile(ProfileFor(Language::English)).bytes;
     WriteAll(path, bytes);
     LoadMenuFile(path);
@@ -1675,7 +1675,7 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
     const auto image = [](QWidget* widget) { return widget->grab().toImage(); };
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, FullMenuFile(ProfileFor(Language::English)).bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     answers->Take();
     QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
@@ -1689,13 +1689,13 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
     QVERIFY(framed.pixel(0, 0) != base);
 
     // Tab selects the text of the field it reaches, and only that one shows it.
-    auto* opening = Control<QLineEdit>(QStringLiteral("eOpening"));
+    auto* opening = Control<QLineEdit>(QStringLiteral("openingPathField"));
     opening->setFocus(Qt::TabFocusReason);
     QVERIFY(opening->hasSelectedText());
     QVERIFY(HighlightedPixels(image(opening)) > 0);
 
     // While a dialog has the focus the field keeps its selection, unseen; the
-    // load then moves the focus to Edit1, where a selection shows.
+    // load then moves the focus to captionEdit1, where a selection shows.
     int shownInDialog = -1;
     bool keptInDialog = false;
     answers->Answer([&](QWidget* window) {
@@ -1705,7 +1705,7 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
         window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(ToQString(path));
         static_cast<QDialog*>(window)->accept();
     });
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     QCOMPARE(answers->Take().size(), 1);
     QVERIFY(keptInDialog);
     QCOMPARE(shownInDialog, 0);
@@ -1721,8 +1721,8 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
     WriteAll(openingPath, OpeningFile(3));
     ChooseOpeningFile(openingPath);
     answers->Take();
-    Click(QStringLiteral("SpeedButton4"));
-    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    Click(QStringLiteral("extractButton"));
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("progressLog"));
     QVERIFY(MainWindowActive());
     QTest::mouseClick(log->viewport(), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), log);
@@ -1740,20 +1740,21 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
 QTEST_MAIN(WindowTest)
 #include "WindowTest.moc"
 
-// The menu bar's file actions stand for the buttons: enabled while their
-// button is, and doing what it does, by their shortcuts too.
+// Each file command is one action, shown by a menu entry and by a button: the
+// button is enabled while the action is, and its shortcuts do what it does.
 void WindowTest::menuBarCarriesEveryAction() {
     const auto action = [this](const char* name) { return Control<QAction>(QString::fromLatin1(name)); };
-    const QList<std::pair<const char*, const char*>> standFor{{"aOpenMenuFile", "SpeedButton1"},
-                                                              {"aPatchFile", "SpeedButton2"},
-                                                              {"aOpenOpeningFile", "SpeedButton3"},
-                                                              {"aExtractAudio", "SpeedButton4"},
-                                                              {"aInsertAudio", "SpeedButton5"}};
+    const QList<std::pair<const char*, const char*>> standFor{{"openMenuFileAction", "openMenuButton"},
+                                                              {"patchAction", "patchButton"},
+                                                              {"openOpeningFileAction", "openOpeningButton"},
+                                                              {"extractAction", "extractButton"},
+                                                              {"insertAction", "insertButton"}};
     for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
 
-    // A disabled entry shows why when the mouse rests on it, as its button's
-    // tooltip does; an enabled one shows no tooltip: its text says what it does.
-    auto* menu = Control<QMenu>(QStringLiteral("mFile"));
+    // An entry shows its button's tooltip when the mouse rests on it: why it
+    // is disabled, or what a "..." chooses; an entry whose button has none,
+    // none (not its own text again).
+    auto* menu = Control<QMenu>(QStringLiteral("fileMenu"));
     const auto toolTipOver = [menu](QAction* entry) {
         // Qt hides a tooltip only after a moment.
         QToolTip::hideText();
@@ -1766,25 +1767,29 @@ void WindowTest::menuBarCarriesEveryAction() {
     menu->popup(form->mapToGlobal(QPoint(0, 0)));
     QTRY_VERIFY(menu->isVisible());
     const QString chooseEditionFirst = QStringLiteral("Choose the edition of the file first: English or German.");
-    QCOMPARE(Control(QStringLiteral("SpeedButton1"))->toolTip(), chooseEditionFirst);
-    QCOMPARE(toolTipOver(action("aOpenMenuFile")), chooseEditionFirst);
-    QCOMPARE(toolTipOver(action("aOpenOpeningFile")), QString());
+    QCOMPARE(Control(QStringLiteral("openMenuButton"))->toolTip(), chooseEditionFirst);
+    QCOMPARE(toolTipOver(action("openMenuFileAction")), chooseEditionFirst);
+    const QString chooseOpening =
+        QStringLiteral("Choose the opening_plugin.rco whose sound to extract or replace (Ctrl+Shift+O).");
+    QCOMPARE(Control(QStringLiteral("openOpeningButton"))->toolTip(), chooseOpening);
+    QCOMPARE(toolTipOver(action("openOpeningFileAction")), chooseOpening);
+    QCOMPARE(toolTipOver(action("patchAction")), QString());
     menu->close();
     QTRY_VERIFY(!menu->isVisible());
     QToolTip::hideText();
 
-    QCOMPARE(action("aOpenMenuFile")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    QCOMPARE(action("aOpenOpeningFile")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    QCOMPARE(action("aQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(action("openMenuFileAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(action("openOpeningFileAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    QCOMPARE(action("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // Ctrl+O does nothing before a language is chosen, then opens the menu file's dialog.
     QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(answers->Count(), 0);
-    Click(QStringLiteral("rEnglish"));
-    QVERIFY(action("aOpenMenuFile")->isEnabled());
+    Click(QStringLiteral("englishButton"));
+    QVERIFY(action("openMenuFileAction")->isEnabled());
     menu->popup(form->mapToGlobal(QPoint(0, 0)));
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(toolTipOver(action("aOpenMenuFile")), QString());
+    QCOMPARE(toolTipOver(action("openMenuFileAction")), QStringLiteral("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
     menu->close();
     QTRY_VERIFY(!menu->isVisible());
     QVERIFY(MainWindowActive());
@@ -1793,20 +1798,20 @@ void WindowTest::menuBarCarriesEveryAction() {
     WriteAll(path, FullMenuFile(english).bytes);
     answers->ChooseFile(ToQString(path));
     QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog1"));
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(path));
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("menuFileDialog"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
     for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
 
     // The opening file's dialog by Ctrl+Shift+O; cancelled, nothing changes.
     answers->Cancel();
     QVERIFY(MainWindowActive());
     QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog2"));
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("openingFileDialog"));
 
     QVERIFY(MainWindowActive());
     // About names the program, its version and its licence.
     answers->PressOk();
-    action("aAbout")->trigger();
+    action("aboutAction")->trigger();
     const Seen about = answers->Take().value(0);
     QVERIFY2(about.text.contains(QStringLiteral("Version 0.2")), qPrintable(about.text));
     QVERIFY2(about.text.contains(QStringLiteral("GNU General Public License")), qPrintable(about.text));
@@ -1816,9 +1821,9 @@ void WindowTest::menuBarCarriesEveryAction() {
     Edit(1)->setFocus();
     const QString caption = Edit(1)->text();
     QTest::keyClick(Edit(1), Qt::Key_F, Qt::AltModifier);
-    QTRY_COMPARE(QApplication::activePopupWidget(), Control(QStringLiteral("mFile")));
+    QTRY_COMPARE(QApplication::activePopupWidget(), Control(QStringLiteral("fileMenu")));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-    QTRY_VERIFY(!Control(QStringLiteral("mFile"))->isVisible());
+    QTRY_VERIFY(!Control(QStringLiteral("fileMenu"))->isVisible());
     QCOMPARE(Edit(1)->text(), caption);  // no "f" typed
 
     // Ctrl+Q closes the window.
@@ -1859,10 +1864,10 @@ QPalette DarkPalette(QPalette palette, Shades shades) {
 // does not: the window is made again under it, as a program starts in it.
 class PaletteScope {
 public:
-    PaletteScope(const QPalette& palette, TForm1*& form) : before_(QApplication::palette()) {
+    PaletteScope(const QPalette& palette, MainWindow*& form) : before_(QApplication::palette()) {
         QApplication::setPalette(palette);
         delete form;
-        form = new TForm1;
+        form = new MainWindow;
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
@@ -1940,19 +1945,19 @@ void WindowTest::menuRoadByKeysAlone() {
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
 
-    QCOMPARE(FocusName(), QStringLiteral("ETM"));
-    QVERIFY2(TabTo(QStringLiteral("rEnglish"), false), qPrintable(FocusName()));
+    QCOMPARE(FocusName(), QStringLiteral("menuPathField"));
+    QVERIFY2(TabTo(QStringLiteral("englishButton"), false), qPrintable(FocusName()));
     Press(Qt::Key_Space);
-    QVERIFY(Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
+    QVERIFY(Control<QRadioButton>(QStringLiteral("englishButton"))->isChecked());
 
     answers->ChooseFile(ToQString(path));
     if (shortcuts) {
         Press(Qt::Key_O, Qt::ControlModifier);
     } else {
-        QVERIFY2(TabTo(QStringLiteral("SpeedButton1")), qPrintable(FocusName()));
+        QVERIFY2(TabTo(QStringLiteral("openMenuButton")), qPrintable(FocusName()));
         Press(activate);
     }
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("menuFileDialog"));
     QVERIFY(MainWindowActive());
     QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
     Press(Qt::Key_A, Qt::ControlModifier);
@@ -1963,7 +1968,7 @@ void WindowTest::menuRoadByKeysAlone() {
     if (shortcuts) {
         Press(Qt::Key_P, Qt::AltModifier);
     } else {
-        QVERIFY2(TabTo(QStringLiteral("SpeedButton2")), qPrintable(FocusName()));
+        QVERIFY2(TabTo(QStringLiteral("patchButton")), qPrintable(FocusName()));
         Press(activate);
     }
     QTRY_COMPARE(answers->Count(), 1);
@@ -1999,19 +2004,19 @@ void WindowTest::soundRoadByKeysAlone() {
     };
 
     answers->ChooseFile(ToQString(openingPath));
-    activateButton("SpeedButton3", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog2"));
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(openingPath));
+    activateButton("openOpeningButton", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("openingFileDialog"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("openingPathField"))->text(), ToQString(openingPath));
     QVERIFY(MainWindowActive());
 
-    activateButton("SpeedButton4", Qt::Key_E, Qt::AltModifier);
+    activateButton("extractButton", Qt::Key_E, Qt::AltModifier);
     QTRY_COMPARE(LogLines().size(), 3);
     QVERIFY(ReadAll(*folder / "ColdBoot.vag") == Slice(opening, startsound::SoundStart, startsound::SoundLength));
 
     answers->ChooseFile(ToQString(soundPath));
-    activateButton("SpeedButton5", Qt::Key_I, Qt::AltModifier);
+    activateButton("insertButton", Qt::Key_I, Qt::AltModifier);
     QTRY_COMPARE(answers->Count(), 1);
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("OpenDialog3"));
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("soundFileDialog"));
     QTRY_COMPARE(LogLines().last(), QStringLiteral("All done!"));
     QVERIFY(ReadAll(openingPath) == InsertedOpening(opening, sound));
 }
@@ -2020,22 +2025,22 @@ void WindowTest::soundRoadByKeysAlone() {
 // round the group as on Windows, and never to the disabled Portuguese and
 // Spanish.
 void WindowTest::arrowsMoveBetweenTheEnabledLanguages() {
-    QVERIFY2(TabTo(QStringLiteral("rEnglish"), false), qPrintable(FocusName()));
+    QVERIFY2(TabTo(QStringLiteral("englishButton"), false), qPrintable(FocusName()));
     Press(Qt::Key_Space);
     const auto checked = [this] {
         QStringList names;
-        for (const char* name : {"rEnglish", "rGerman", "rFrench", "rSpanish"})
+        for (const char* name : {"englishButton", "germanButton", "portugueseButton", "spanishButton"})
             if (Control<QRadioButton>(QString::fromLatin1(name))->isChecked()) names << name;
         return names.join(u',');
     };
-    QCOMPARE(checked(), QStringLiteral("rEnglish"));
+    QCOMPARE(checked(), QStringLiteral("englishButton"));
     for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
         Press(key);
-        QCOMPARE(checked(), QStringLiteral("rGerman"));
-        QCOMPARE(FocusName(), QStringLiteral("rGerman"));
+        QCOMPARE(checked(), QStringLiteral("germanButton"));
+        QCOMPARE(FocusName(), QStringLiteral("germanButton"));
         Press(key);  // past the disabled ones, round to English
-        QCOMPARE(checked(), QStringLiteral("rEnglish"));
-        QCOMPARE(FocusName(), QStringLiteral("rEnglish"));
+        QCOMPARE(checked(), QStringLiteral("englishButton"));
+        QCOMPARE(FocusName(), QStringLiteral("englishButton"));
     }
     QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 }
@@ -2046,10 +2051,10 @@ void WindowTest::arrowsMoveBetweenTheEnabledLanguages() {
 void WindowTest::focusIsVisible_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("palette");  // 0 light, 1 dark with light 3D shades, 2 dark
-    QStringList names{"rEnglish", "SpeedButton1", "Edit1", "SpeedButton2", "eOpening", "SpeedButton3", "Prog",
-                      "SpeedButton4", "SpeedButton5"};
+    QStringList names{"englishButton", "openMenuButton", "captionEdit1", "patchButton", "openingPathField", "openOpeningButton", "progressLog",
+                      "extractButton", "insertButton"};
 #if QUIRNEL_SOUND
-    names << "sbPlay";
+    names << "playButton";
 #endif
     for (int palette : {0, 1, 2})
         for (const QString& name : names)
@@ -2066,7 +2071,7 @@ void WindowTest::focusIsVisible() {
     // as these tests have no audio output.
     const auto menuPath = *folder / "topmenu_plugin.rco";
     WriteAll(menuPath, FullMenuFile(ProfileFor(Language::English)).bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(menuPath);
     ChooseOpeningFile(*folder / "opening_plugin.rco");
     answers->Take();
@@ -2136,7 +2141,7 @@ void WindowTest::legibleInADarkPalette_data() {
 void WindowTest::legibleInADarkPalette() {
     QFETCH(bool, lightShades);
     const PaletteScope palette(DarkPalette(QApplication::palette(), lightShades ? Shades::Light : Shades::Dark), form);
-    QCOMPARE(Control(QStringLiteral("rEnglish"))->palette().color(QPalette::Window), QColor(0x2d, 0x2d, 0x2d));
+    QCOMPARE(Control(QStringLiteral("englishButton"))->palette().color(QPalette::Window), QColor(0x2d, 0x2d, 0x2d));
     const auto circle = [this](const char* name) {
         auto* button = Control<QRadioButton>(QString::fromLatin1(name));
         QStyleOptionButton option;
@@ -2144,16 +2149,16 @@ void WindowTest::legibleInADarkPalette() {
         const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
         return MaxContrast(button->grab().toImage(), indicator, button->palette().color(QPalette::Window));
     };
-    const double enabled = circle("rEnglish"), disabled = circle("rFrench");
+    const double enabled = circle("englishButton"), disabled = circle("portugueseButton");
     QVERIFY2(enabled >= 3 && enabled >= disabled,
              qPrintable(QStringLiteral("enabled %1, disabled %2").arg(enabled).arg(disabled)));
-    Click(QStringLiteral("rGerman"));
-    QVERIFY2(circle("rGerman") >= 3, qPrintable(QString::number(circle("rGerman"))));
+    Click(QStringLiteral("germanButton"));
+    QVERIFY2(circle("germanButton") >= 3, qPrintable(QString::number(circle("germanButton"))));
 
     ChooseOpeningFile(*folder / "missing.rco");
     answers->Take();
-    Click(QStringLiteral("SpeedButton4"));  // a line in the log
-    auto* log = Control<QPlainTextEdit>(QStringLiteral("Prog"));
+    Click(QStringLiteral("extractButton"));  // a line in the log
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("progressLog"));
     const QImage image = log->viewport()->grab().toImage();
     const QColor background = image.pixelColor(image.width() - 2, image.height() - 2);
     QCOMPARE(background.rgb(), log->palette().color(QPalette::Base).rgb());
@@ -2163,10 +2168,10 @@ void WindowTest::legibleInADarkPalette() {
 
 // The disabled "..." says why; once a language is chosen it says what it does.
 void WindowTest::firstStepsSayWhy() {
-    QWidget* choose = Control(QStringLiteral("SpeedButton1"));
+    QWidget* choose = Control(QStringLiteral("openMenuButton"));
     QCOMPARE(choose->toolTip(), QStringLiteral("Choose the edition of the file first: English or German."));
     QVERIFY(!choose->isEnabled());
-    Click(QStringLiteral("rGerman"));
+    Click(QStringLiteral("germanButton"));
     QVERIFY(choose->isEnabled());
     QCOMPARE(choose->toolTip(), QStringLiteral("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
     QCOMPARE(QAccessible::queryAccessibleInterface(choose)->text(QAccessible::Name),
@@ -2174,7 +2179,7 @@ void WindowTest::firstStepsSayWhy() {
     // Each caption's limit, for a screen reader too, follows the edition.
     QCOMPARE(QAccessible::queryAccessibleInterface(Edit(3))->text(QAccessible::Description),
              QStringLiteral("Up to 20 characters"));
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     QCOMPARE(QAccessible::queryAccessibleInterface(Edit(3))->text(QAccessible::Description),
              QStringLiteral("Up to 10 characters"));
     QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
@@ -2191,24 +2196,24 @@ void WindowTest::loadAsTheOtherEdition() {
         Put(fixture.bytes, place.offset, Utf16Field(u"x"));
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     answers->ChooseFile(ToQString(path));
     answers->PressKey(Qt::Key_Return);
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 2);  // the dialog once, the question once
     QCOMPARE(seen[1].defaultButton, QStringLiteral("Yes"));
     QVERIFY(seen[1].text.endsWith("It is one of the German edition. Load it as German?"));
-    QVERIFY(Control<QRadioButton>(QStringLiteral("rGerman"))->isChecked());
-    QVERIFY(!Control<QRadioButton>(QStringLiteral("rEnglish"))->isChecked());
+    QVERIFY(Control<QRadioButton>(QStringLiteral("germanButton"))->isChecked());
+    QVERIFY(!Control<QRadioButton>(QStringLiteral("englishButton"))->isChecked());
     QCOMPARE(Edit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
     for (int slot = 1; slot <= 20; ++slot) QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 
     // Loaded as German, it patches without a question, at the German places.
     ReplaceText(Edit(9), QStringLiteral("Optionen"));
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
     Bytes expected = fixture.bytes;
     Put(expected, german.places[8].offset, PatchedField("Optionen", 19));
@@ -2253,7 +2258,7 @@ void WindowTest::pasteKeepsWhatTheMenuCanShow() {
     QFETCH(QString, pasted);
     QFETCH(QString, after);
     QFETCH(QString, note);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     QLineEdit* edit = Edit(4);
     ReplaceText(edit, QString(before).remove(u'[').remove(u']'));
     if (before.contains(u'['))
@@ -2295,7 +2300,7 @@ void WindowTest::loadedCaptionsLoseTheirPadding() {
     Put(fixture.bytes, english.places[1].offset, PatchedField(" a b", 12));
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     QCOMPARE(answers->Take().size(), 1);  // it fits: no warning
     QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
@@ -2303,7 +2308,7 @@ void WindowTest::loadedCaptionsLoseTheirPadding() {
     QCOMPARE(Edit(2)->text(), QStringLiteral(" a b"));  // spaces before the text stay
 
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     answers->Take();
     QVERIFY(ReadAll(path) == fixture.bytes);
 
@@ -2324,7 +2329,7 @@ void WindowTest::pastedLineBreakReachesTheFileAsASpace() {
     const MenuFixture fixture = FullMenuFile(english);
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     answers->Take();
     QLineEdit* edit = Edit(19);  // 18 characters
@@ -2335,7 +2340,7 @@ void WindowTest::pastedLineBreakReachesTheFileAsASpace() {
     QCOMPARE(edit->text(), QStringLiteral("Line one Line two"));
 
     answers->PressOk();
-    Click(QStringLiteral("SpeedButton2"));
+    Click(QStringLiteral("patchButton"));
     answers->Take();
     const Bytes patched = ReadAll(path);
     Bytes expected = fixture.bytes;
@@ -2384,10 +2389,10 @@ void WindowTest::closingAsksAboutChangedCaptions() {
     if (change == QLatin1String("declined")) Put(fixture.bytes, english.places[4].offset + 8, {0, 0});  // slot 5 short
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     answers->ChooseFile(ToQString(path));
     if (change == QLatin1String("declined")) answers->PressOk();  // the warning: slot 5 does not fill its place
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     answers->Take();
 
     const QString loaded = Edit(4)->text();
@@ -2395,12 +2400,12 @@ void WindowTest::closingAsksAboutChangedCaptions() {
     if (change == QLatin1String("changed back")) ReplaceText(Edit(4), loaded);
     if (change == QLatin1String("patched")) {
         answers->PressOk();
-        Click(QStringLiteral("SpeedButton2"));
+        Click(QStringLiteral("patchButton"));
         answers->Take();
     }
     if (change == QLatin1String("other edition")) {
         answers->PressYes();  // switch all the same
-        Click(QStringLiteral("rGerman"));
+        Click(QStringLiteral("germanButton"));
         QCOMPARE(answers->Take().size(), 1);
     }
     if (change == QLatin1String("fails")) std::filesystem::remove(path);
@@ -2459,7 +2464,7 @@ void WindowTest::languageSwitchAsksAboutChangedCaptions() {
     const MenuFixture fixture = FullMenuFile(ProfileFor(Language::English));
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, fixture.bytes);
-    Click(QStringLiteral("rEnglish"));
+    Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     answers->Take();
     ReplaceText(Edit(4), QStringLiteral("Hi"));
@@ -2471,13 +2476,13 @@ void WindowTest::languageSwitchAsksAboutChangedCaptions() {
     if (answer == QLatin1String("Yes")) answers->PressYes();
     if (answer == QLatin1String("No")) answers->PressNo();
     if (answer == QLatin1String("Enter")) answers->PressKey(Qt::Key_Return);
-    auto* english = Control<QRadioButton>(QStringLiteral("rEnglish"));
-    auto* german = Control<QRadioButton>(QStringLiteral("rGerman"));
+    auto* english = Control<QRadioButton>(QStringLiteral("englishButton"));
+    auto* german = Control<QRadioButton>(QStringLiteral("germanButton"));
     if (byArrow) {
         english->setFocus(Qt::TabFocusReason);
         QTest::keyClick(english, Qt::Key_Right);
     } else {
-        Click(QStringLiteral("rGerman"));
+        Click(QStringLiteral("germanButton"));
     }
     const QList<Seen> asked = answers->Take();
     QCOMPARE(asked.size(), 1);
@@ -2491,11 +2496,11 @@ void WindowTest::languageSwitchAsksAboutChangedCaptions() {
     QCOMPARE(german->isChecked(), switched);
     QCOMPARE(english->isChecked(), !switched);
     QVERIFY(MainWindowActive());
-    if (byArrow) QCOMPARE(FocusName(), QString::fromLatin1(switched ? "rGerman" : "rEnglish"));
+    if (byArrow) QCOMPARE(FocusName(), QString::fromLatin1(switched ? "germanButton" : "englishButton"));
     QCOMPARE(Edit(3)->toolTip(), switched ? QStringLiteral("Up to 20 characters") : QStringLiteral("Up to 10 characters"));
     QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
     QCOMPARE(Edit(19)->text(), QStringLiteral("Bye"));
-    QCOMPARE(Control(QStringLiteral("SpeedButton2"))->isEnabled(), !switched);
+    QCOMPARE(Control(QStringLiteral("patchButton"))->isEnabled(), !switched);
 
     if (!switched) answers->PressCancel();  // the close asks, and stays
     form->close();
@@ -2515,16 +2520,16 @@ void WindowTest::dropsChooseFiles() {
     const auto menuPath = *folder / "menus" / "topmenu_plugin.rco";
     std::filesystem::create_directories(menuPath.parent_path());
     WriteAll(menuPath, fixture.bytes);
-    QWidget* menuBox = Control(QStringLiteral("gbTopmenu"));
+    QWidget* menuBox = Control(QStringLiteral("menuBox"));
 
     QVERIFY(!DropFile(menuBox, menuPath));  // no language chosen yet
     QTest::qWait(50);
-    QCOMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), QStringLiteral("<SELECT A FILE FIRST>"));
-    Click(QStringLiteral("rEnglish"));
+    QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), QStringLiteral("<SELECT A FILE FIRST>"));
+    Click(QStringLiteral("englishButton"));
     QVERIFY(DropFile(menuBox, menuPath));
-    QTRY_COMPARE(Control<QLineEdit>(QStringLiteral("ETM"))->text(), ToQString(menuPath));
+    QTRY_COMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(menuPath));
     QCOMPARE(Edit(4)->text(), QString::fromLatin1(fixture.texts[3]));
-    QVERIFY(Control(QStringLiteral("SpeedButton2"))->isEnabled());
+    QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 
     // Dropped on an edit of the box, it is still the box's: the file loads
     // again, and its name is not typed into the caption.
@@ -2532,7 +2537,7 @@ void WindowTest::dropsChooseFiles() {
     QVERIFY(DropFile(Edit(4), menuPath));
     QTRY_COMPARE(Edit(4)->text(), QString::fromLatin1(fixture.texts[3]));
     answers->Cancel();
-    Click(QStringLiteral("SpeedButton1"));
+    Click(QStringLiteral("openMenuButton"));
     Seen seen = answers->Take().value(0);
     QCOMPARE(seen.folder, ToQString(menuPath.parent_path()));
     QCOMPARE(seen.fileName, QStringLiteral("topmenu_plugin.rco"));
@@ -2552,12 +2557,12 @@ void WindowTest::dropsChooseFiles() {
     const auto soundPath = *folder / "new.vag";
     WriteAll(soundPath, sound);
 #if QUIRNEL_SOUND
-    QWidget* panel = Control(QStringLiteral("gbSound"));
+    QWidget* panel = Control(QStringLiteral("soundPanel"));
     QVERIFY(!DropFile(panel, soundPath));  // no opening file yet
 #endif
-    QVERIFY(DropFile(Control(QStringLiteral("GroupBox6")), openingPath));
-    QTRY_COMPARE(Control<QLineEdit>(QStringLiteral("eOpening"))->text(), ToQString(openingPath));
-    QVERIFY(Control(QStringLiteral("SpeedButton4"))->isEnabled());
+    QVERIFY(DropFile(Control(QStringLiteral("startupSoundBox")), openingPath));
+    QTRY_COMPARE(Control<QLineEdit>(QStringLiteral("openingPathField"))->text(), ToQString(openingPath));
+    QVERIFY(Control(QStringLiteral("extractButton"))->isEnabled());
 #if QUIRNEL_SOUND
     WriteAll(*folder / "notes.txt", Pattern(10, 1));
     QVERIFY(!DropFile(panel, *folder / "notes.txt"));
@@ -2567,7 +2572,7 @@ void WindowTest::dropsChooseFiles() {
     padded.resize(startsound::SoundLength, 0);
     QVERIFY(ReadAll(openingPath) == InsertedOpening(opening, padded));
     answers->Cancel();
-    Click(QStringLiteral("SpeedButton5"));
+    Click(QStringLiteral("insertButton"));
     QCOMPARE(answers->Take().value(0).fileName, QStringLiteral("new.vag"));
 #endif
     QCOMPARE(answers->Count(), 0);
@@ -2609,7 +2614,7 @@ void WindowTest::fitsTheScreen() {
         QApplication::sendEvent(over, &event);
         return event.isAccepted();
     };
-    for (const char* name : {"GroupBox3", "Edit5", "lTopMenuPath", "SpeedButton3", "rGerman", "gbTopmenu"})
+    for (const char* name : {"mainMenuBox", "captionEdit5", "menuPathLabel", "openOpeningButton", "germanButton", "menuBox"})
         QVERIFY2(!wheel(Control(QString::fromLatin1(name))), name);
     QCOMPARE(bar->value(), 0);
     QVERIFY(wheel(scrollArea->viewport()));
@@ -2617,7 +2622,7 @@ void WindowTest::fitsTheScreen() {
 
     bar->setValue(0);
     Edit(1)->setFocus(Qt::TabFocusReason);
-    QVERIFY2(TabTo(QStringLiteral("Edit20")), qPrintable(FocusName()));
+    QVERIFY2(TabTo(QStringLiteral("captionEdit20")), qPrintable(FocusName()));
     const QRect shown = QRect(Edit(20)->mapTo(scrollArea->viewport(), QPoint()), Edit(20)->size());
     QVERIFY2(scrollArea->viewport()->rect().contains(shown), "the focused caption is scrolled out of view");
 }

@@ -1,4 +1,4 @@
-// What every window test needs: the program's own start-up, a fresh Form1
+// What every window test needs: the program's own start-up, a fresh main window
 // for each test function with a folder for its files and the answers to its
 // modal windows, and a look at its controls by name.
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "app/Application.h"
 #include "app/OpenDialog.h"
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 #include "fileio/File.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
@@ -68,7 +68,7 @@ protected:
     void OpenForm() {
         folder = std::make_unique<TempDir>();
         answers = new Answers;
-        form = new TForm1;
+        form = new MainWindow;
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
@@ -92,7 +92,7 @@ protected:
         if (!control) qFatal("no control %s", qPrintable(name));
         return control;
     }
-    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("Edit%1").arg(slot)); }
+    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("captionEdit%1").arg(slot)); }
     void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
     // Replaces the edit's text as a user does: a click, Ctrl+A, Delete, typing.
     void ReplaceText(QLineEdit* edit, const QString& text) {
@@ -104,18 +104,18 @@ protected:
     // Chooses the file in the dialog of the menu box's or the sound box's "...".
     void LoadMenuFile(const std::filesystem::path& path) {
         answers->ChooseFile(ToQString(path));
-        Click(QStringLiteral("SpeedButton1"));
+        Click(QStringLiteral("openMenuButton"));
     }
     void ChooseOpeningFile(const std::filesystem::path& path) {
         answers->ChooseFile(ToQString(path));
-        Click(QStringLiteral("SpeedButton3"));
+        Click(QStringLiteral("openOpeningButton"));
     }
     QStringList LogLines() const {
-        const QString text = Control<QPlainTextEdit>(QStringLiteral("Prog"))->toPlainText();
+        const QString text = Control<QPlainTextEdit>(QStringLiteral("progressLog"))->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 
-    TForm1* form = nullptr;
+    MainWindow* form = nullptr;
     Answers* answers = nullptr;
     std::unique_ptr<TempDir> folder;
 };

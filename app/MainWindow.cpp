@@ -1,0 +1,471 @@
+#include "app/MainWindow.h"
+
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/ApplicationFontScope.h"
+#include "app/BackupRestore.h"
+#include "app/BackupsFolder.h"
+#include "app/ButtonKeys.h"
+#include "app/Controls.h"
+#include "app/FileDrop.h"
+#include "app/FocusCues.h"
+#include "app/FormLook.h"
+#include "app/MenuEdit.h"
+#include "app/MenuWording.h"
+#include "app/MessageBoxes.h"
+#include "app/OpenDialog.h"
+#include "app/PatchFailure.h"
+#include "app/Paths.h"
+#include "app/ScreenFit.h"
+#include "app/SoundActions.h"
+#if QUIRNEL_SOUND
+#include "app/SoundFile.h"
+#include "app/SoundPanel.h"
+#endif
+#include "fileio/File.h"
+#include "startsound/StartupSound.h"
+#include "menutext/MenuFile.h"
+
+
+namespace {
+
+// The controls reach this far; the window is larger where the screen allows.
+constexpr QSize ControlsSize(641, 657);
+constexpr QPoint WindowPosition(143, 9);
+constexpr QSize WindowSize(655, 688);
+
+// The folder of a chosen file; empty when none is chosen.
+QString FolderOf(const QString& path) { return path.isEmpty() ? QString() : QFileInfo(path).absolutePath(); }
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    // Qt's line edits lay out their first text in the application's font,
+    // before they take the window's: while the controls are made, that is the
+    // window's face too, or the system's would be loaded for nothing (0.4 MiB).
+    const TApplicationFontScope formFace(FormFont());
+    setLook();
+    createActions();
+    createScrollArea();
+    createLanguageBox();
+    createMenuBox();
+    createSoundBox();
+    createDialogs();
+    createMenus();
+    connectLanguageButtons();
+    setReadingOrder();
+    showFocus();
+    acceptFileDrops();
+    // The controls fit at start, unless the screen is too small: then they scroll.
+    new TScreenFit(this, scrollArea, WindowPosition, WindowSize);
+    menuPathField->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+// The icon is decoded once the window has shown: before, it would delay that.
+void MainWindow::setLook() {
+    setWindowTitle(QString::fromLatin1(MainWindowCaption));
+    QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
+    setFont(FormFont());
+}
+
+// A button shows its action's icon text, a menu entry its text. Alt with the
+// underlined letter of a button is its action's shortcut, with Shift too (Qt
+// matches the letter only without it). A letter without Alt never writes: it
+// is text in an edit, and nothing elsewhere. A disabled action's tooltip says
+// why.
+void MainWindow::createActions() {
+    const auto withShift = [](Qt::Key letter) {
+        return QList<QKeySequence>{QKeySequence(Qt::ALT | letter), QKeySequence(Qt::ALT | Qt::SHIFT | letter)};
+    };
+    openMenuFileAction = newAction("openMenuFileAction", tr("&Open topmenu_plugin.rco..."), &MainWindow::openMenuFile);
+    openMenuFileAction->setIconText(QStringLiteral("..."));
+    openMenuFileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    openMenuFileAction->setToolTip(tr("Choose the edition of the file first: English or German."));
+    openMenuFileAction->setEnabled(false);
+
+    patchAction = newAction("patchAction", tr("&Patch File"), &MainWindow::patchFile);
+    patchAction->setIconText(tr("&Patch File"));
+    patchAction->setShortcuts(withShift(Qt::Key_P));
+    patchAction->setEnabled(false);
+
+    openOpeningFileAction =
+        newAction("openOpeningFileAction", tr("Open opening_plugin.&rco..."), &MainWindow::openOpeningFile);
+    openOpeningFileAction->setIconText(QStringLiteral("..."));
+    openOpeningFileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    openOpeningFileAction->setToolTip(
+        tr("Choose the opening_plugin.rco whose sound to extract or replace (Ctrl+Shift+O)."));
+
+    extractAction = newAction("extractAction", tr("&Extract the Audio"), &MainWindow::extractSound);
+    extractAction->setIconText(tr("&Extract the Audio"));
+    extractAction->setShortcuts(withShift(Qt::Key_E));
+    extractAction->setEnabled(false);
+
+    insertAction = newAction("insertAction", tr("&Insert new Audio..."), &MainWindow::insertSound);
+    insertAction->setIconText(tr("&Insert new Audio"));
+    insertAction->setShortcuts(withShift(Qt::Key_I));
+    insertAction->setEnabled(false);
+
+    restoreAction = newAction("restoreAction", tr("Restore from &Backup..."), &MainWindow::restoreFromBackup);
+    showBackupsFolderAction =
+        newAction("showBackupsFolderAction", tr("&Show Backups Folder"), &MainWindow::showBackupsFolder);
+
+    quitAction = new QAction(tr("&Quit"), this);
+    quitAction->setObjectName(QStringLiteral("quitAction"));
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitAction->setMenuRole(QAction::QuitRole);
+    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+
+    aboutAction = new QAction(tr("&About Quirnel"), this);
+    aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    aboutAction->setMenuRole(QAction::AboutRole);
+    connect(aboutAction, &QAction::triggered, this, [this] { ShowAbout(this); });
+}
+
+QAction* MainWindow::newAction(const char* name, const QString& text, void (MainWindow::*handler)()) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+void MainWindow::createScrollArea() {
+    client = new QWidget;
+    client->setFixedSize(ControlsSize);
+    scrollArea = NewScrollArea("scrollArea", client);
+    setCentralWidget(scrollArea);
+}
+
+void MainWindow::createLanguageBox() {
+    languageBox = NewGroupBox(client, "languageBox", "Select Language: ", {8, 8, 313, 41});
+    englishButton = NewLanguageButton(languageBox, "englishButton", "English", {8, 16, 57, 17});
+    germanButton = NewLanguageButton(languageBox, "germanButton", "German", {80, 16, 57, 17});
+    // Offered, but there is no profile for these two editions.
+    portugueseButton = NewLanguageButton(languageBox, "portugueseButton", "Portuguese", {152, 16, 73, 17});
+    spanishButton = NewLanguageButton(languageBox, "spanishButton", "Spanish", {248, 16, 57, 17});
+    portugueseButton->setEnabled(false);
+    spanishButton->setEnabled(false);
+}
+
+void MainWindow::createMenuBox() {
+    menuBox = NewGroupBox(client, "menuBox", "Edit topmenu_plugin.rco: ", {8, 56, 313, 601});
+    menuPathLabel = NewLabel(menuBox, "menuPathLabel", "Path:", {8, 20, 25, 13});
+    menuPathField = NewPathField(menuBox, "menuPathField", "<SELECT A FILE FIRST>", {40, 16, 241, 17});
+    menuPathLabel->setBuddy(menuPathField);
+    openMenuButton =
+        NewActionButton(menuBox, "openMenuButton", openMenuFileAction, {280, 16, 23, 17}, "Choose topmenu_plugin.rco");
+    miscBox = NewGroupBox(menuBox, "miscBox", "Misc: ", {8, 40, 297, 84});
+    mainMenuBox = NewGroupBox(menuBox, "mainMenuBox", "Main Menu: ", {8, 126, 297, 129});
+    settingsMenuBox = NewGroupBox(menuBox, "settingsMenuBox", "Settings Menu: ", {8, 256, 297, 238});
+    gameMenuBox = NewGroupBox(menuBox, "gameMenuBox", "Game Menu: ", {8, 496, 297, 62});
+    captionEdits = NewMenuEdits({miscBox, mainMenuBox, settingsMenuBox, gameMenuBox});
+    patchButton = NewActionButton(menuBox, "patchButton", patchAction, {8, 560, 297, 33});
+}
+
+void MainWindow::createSoundBox() {
+    startupSoundBox = NewGroupBox(client, "startupSoundBox", "Edit Coldboot Startup Sound: ", {328, 8, 313, 305});
+    openingPathLabel = NewLabel(startupSoundBox, "openingPathLabel", "Select opening_plugin.rco:", {8, 24, 126, 13});
+    openingPathField = NewPathField(startupSoundBox, "openingPathField", "<SELECT THE FILE FIRST>", {8, 40, 273, 17});
+    openingPathLabel->setBuddy(openingPathField);
+    openOpeningButton = NewActionButton(startupSoundBox, "openOpeningButton", openOpeningFileAction, {280, 40, 23, 17},
+                                        "Choose opening_plugin.rco");
+    progressBox = NewGroupBox(startupSoundBox, "progressBox", "Progress: ", {8, 64, 297, 177});
+    progressLog = NewLog(progressBox, "progressLog", tr("Progress"), {8, 16, 281, 153});
+    extractButton = NewActionButton(startupSoundBox, "extractButton", extractAction, {8, 248, 297, 22});
+    insertButton = NewActionButton(startupSoundBox, "insertButton", insertAction, {8, 272, 297, 22});
+#if QUIRNEL_SOUND
+    soundPanel = new TSoundPanel(client);
+    soundPanel->setGeometry(328, 320, 313, 337);
+#endif
+}
+
+void MainWindow::createDialogs() {
+    // "*" rather than "*.*", which outside Windows would hide names without a dot.
+    const QString allFiles = tr("All (*)");
+    // The file's own name first; a renamed copy ("topmenu_plugin (backup).rco")
+    // one filter away.
+    const QString rcoFiles = tr("RCO files (*.rco)");
+    menuFileDialog = new TOpenDialog(QStringLiteral("menuFileDialog"),
+                                     {QStringLiteral("topmenu_plugin.rco (topmenu_plugin.rco)"), rcoFiles, allFiles},
+                                     QStringLiteral("topmenu_plugin.rco"), this);
+    openingFileDialog = new TOpenDialog(QStringLiteral("openingFileDialog"),
+                                        {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), rcoFiles, allFiles},
+                                        QStringLiteral("opening_plugin.rco"), this);
+#if QUIRNEL_SOUND
+    soundFileDialog = new TOpenDialog(QStringLiteral("soundFileDialog"),
+                                      {QString::fromLatin1(VagAndSoundFilesFilter), tr("VAG (*.vag)"),
+                                       QString::fromLatin1(SoundFilesFilter), allFiles},
+                                      QString(), this);
+#else
+    soundFileDialog = new TOpenDialog(QStringLiteral("soundFileDialog"), {tr("VAG (*.vag)"), allFiles}, QString(), this);
+#endif
+}
+
+// A disabled entry shows why when the mouse rests on it, as its button does.
+void MainWindow::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    fileMenu = bar->addMenu(tr("&File"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu->setToolTipsVisible(true);
+    fileMenu->addActions({openMenuFileAction, patchAction});
+    fileMenu->addSeparator();
+    fileMenu->addActions({openOpeningFileAction, extractAction, insertAction});
+    fileMenu->addSeparator();
+    fileMenu->addActions({restoreAction, showBackupsFolderAction});
+    fileMenu->addSeparator();
+    fileMenu->addAction(quitAction);
+
+    helpMenu = bar->addMenu(tr("&Help"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->addAction(aboutAction);
+}
+
+void MainWindow::connectLanguageButtons() {
+    for (const auto& [button, language] :
+         {std::pair{englishButton, menutext::Language::English}, {germanButton, menutext::Language::German}})
+        connect(button, &QRadioButton::toggled, this, [this, language](bool checked) {
+            if (checked) runHandler([this, language] { languageChosen(language); });
+        });
+}
+
+// Reading order: the language buttons, the menu box, the sound box, then the
+// Sound panel's buttons.
+void MainWindow::setReadingOrder() {
+    QList<QWidget*> order{englishButton, germanButton, portugueseButton, spanishButton, menuPathField, openMenuButton};
+    for (TMenuEdit* edit : captionEdits) order << edit;
+    SetReadingOrder(order << patchButton << openingPathField << openOpeningButton << progressLog << extractButton
+                          << insertButton,
+                    client);
+}
+
+void MainWindow::showFocus() {
+    auto* focusCues = new TFocusCues(this);
+    for (QLineEdit* edit : {menuPathField, openingPathField}) focusCues->Watch(edit);
+    for (TMenuEdit* edit : captionEdits) focusCues->Watch(edit);
+    focusCues->Watch(progressLog);
+}
+
+// A file dropped on a box, or a sound on the Sound panel, is taken as the
+// dialog of its action takes a file, while the action is enabled.
+void MainWindow::acceptFileDrops() {
+    const auto run = [this](void (MainWindow::*handler)(const QString&)) {
+        return [this, handler](const QString& path) { runHandler([this, handler, path] { (this->*handler)(path); }); };
+    };
+    new TFileDrop(menuBox, [this](const QString&) { return openMenuFileAction->isEnabled(); }, run(&MainWindow::loadMenu));
+    new TFileDrop(startupSoundBox, [](const QString&) { return true; }, run(&MainWindow::chooseOpeningFile));
+#if QUIRNEL_SOUND
+    new TFileDrop(soundPanel,
+                  [this](const QString& path) { return insertAction->isEnabled() && soundFileDialog->Offers(path); },
+                  run(&MainWindow::insertSoundFrom));
+#endif
+}
+
+// Closing with captions changed since the load or the last patch asks first; a
+// patch that fails or is declined leaves them unwritten, and the window stays.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    const auto changed = [this] {
+        return std::any_of(captionEdits.begin(), captionEdits.end(), [](auto* edit) { return edit->Changed(); });
+    };
+    const Answer answer = loadedMenu_ && patchAction->isEnabled() && changed()
+                              ? AskYesNoCancel(this, tr("The captions of %1 have changed. Patch the file?").arg(loadedMenu_->path))
+                              : Answer::No;
+    if (answer == Answer::Yes) runHandler([this] { patchFile(); });
+    event->setAccepted(answer == Answer::No || (answer == Answer::Yes && !changed()));
+}
+
+// Qt's event loop cannot carry an exception: whatever a handler does not
+// handle itself ends it here, in the error box, and the window goes on.
+void MainWindow::runHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorBox(this, tr("Unknown error"));
+    }
+}
+
+void MainWindow::appendLog(const QString& text) { AppendToLog(progressLog, text); }
+
+void MainWindow::languageChosen(menutext::Language language) {
+    if (languageRestoring_ || !languageSwitchAgreed(language)) return;
+    openMenuFileAction->setEnabled(true);
+    openMenuFileAction->setToolTip(tr("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
+    // The edits keep their texts, also one longer than its new limit.
+    const auto limits = menutext::SelectProfile(activeProfile, language);
+    for (int n = 0; n < menutext::SlotCount; ++n) captionEdits[n]->SetLimit(limits[n]);
+    // Texts loaded under one edition never go to the other edition's places:
+    // the patch waits for the file to be loaded again.
+    if (loadedMenu_ && loadedMenu_->profile != activeProfile) {
+        loadedMenu_.reset();
+        patchAction->setEnabled(false);
+    }
+}
+
+bool MainWindow::languageSwitchAgreed(menutext::Language language) {
+    if (!loadedMenu_ || !patchAction->isEnabled() || loadedMenu_->profile->language == language) return true;
+    QStringList changed;
+    for (const TMenuEdit* edit : captionEdits)
+        if (edit->Changed()) changed << edit->accessibleName();
+    if (changed.isEmpty()) return true;
+    const QString other = EditionName(menutext::ProfileFor(language));
+    if (AskYesNo(this, tr("The captions of %1 have changed: %2. Under the %3 edition they cannot be patched, and a "
+                          "new load of the file replaces them.\n\nSwitch to %3 all the same?")
+                           .arg(loadedMenu_->path, changed.join(QStringLiteral(", ")), other)))
+        return true;
+    // The edits stay, under the edition they were loaded as.
+    QRadioButton* chosen = language == menutext::Language::German ? germanButton : englishButton;
+    QRadioButton* kept = chosen == germanButton ? englishButton : germanButton;
+    const bool focused = focusWidget() == chosen;  // the window's, inactive under the box
+    languageRestoring_ = true;
+    kept->setChecked(true);
+    languageRestoring_ = false;
+    if (focused) kept->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+// At its first opening a .rco dialog opens where the file of the other box
+// is: the two files usually lie side by side.
+void MainWindow::openMenuFile() {
+    menuFileDialog->SetFirstFolder(FolderOf(ChosenPath(openingPathField)));
+    if (menuFileDialog->Execute()) loadMenu(menuFileDialog->FileName());
+}
+
+void MainWindow::loadMenu(const QString& path) {
+    menuFileDialog->SetFileName(path);  // offered next, also when it came by a drop
+    menuPathField->setText(path);
+    // Only a file loaded whole can be patched: until then no texts of an
+    // earlier file, nor the part of this one read so far, can be written.
+    loadedMenu_.reset();
+    patchAction->setEnabled(false);
+    const menutext::MenuLoad load =
+        menutext::LoadMenuFile(ToPath(path), *activeProfile, [this](int slot, const std::string& text) {
+            captionEdits[slot - 1]->ShowLoaded(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        });
+    const menutext::MenuFit& fit = load.fit;
+    loadedMenu_ = LoadedMenu{path, activeProfile, fit.slotsNotFitting, load.strings};
+    patchAction->setEnabled(true);
+    captionEdits[0]->setFocus();  // ready to edit
+    if (fit.Fits()) return;
+    const menutext::LanguageProfile& other = menutext::OtherProfile(*activeProfile);
+    const QString text = NotOfTheEdition(path, *activeProfile, fit.slotsNotFitting) + QStringLiteral("\n\n") +
+                         OtherEditionText(other, fit.otherEditionFits);
+    if (!fit.otherEditionFits) return ShowWarning(this, text);
+    if (!AskYesNo(this, text, true)) return;
+    // Checking the button selects its edition, as a click does.
+    (other.language == menutext::Language::German ? germanButton : englishButton)->setChecked(true);
+    loadMenu(path);
+}
+
+void MainWindow::patchFile() {
+    if (!loadedMenu_) return;  // the action is disabled then
+    const LoadedMenu loaded = *loadedMenu_;
+    if (!loaded.slotsNotFitting.empty() &&
+        !AskYesNo(this, NotOfTheEdition(loaded.path, *loaded.profile, loaded.slotsNotFitting) +
+                  QStringLiteral(" A patch writes all twenty texts at the %1 edition's places, over what is there.\n\n"
+                                 "Patch it all the same?")
+                      .arg(EditionName(*loaded.profile))))
+        return;
+    std::array<std::string, menutext::SlotCount> texts;
+    std::array<int, menutext::SlotCount> limits;
+    for (int n = 0; n < menutext::SlotCount; ++n) {
+        texts[n] = MenuBytes(captionEdits[n]);
+        limits[n] = captionEdits[n]->Limit();
+    }
+    try {
+        loadedMenu_->strings = menutext::PatchMenuFile(ToPath(loaded.path), *loaded.profile, texts, limits,
+                                                       loaded.strings, BackupsFolder());
+        for (TMenuEdit* edit : captionEdits) edit->MarkWritten();
+    } catch (const std::exception& error) {
+        // Only a new load shows what a file no longer as loaded holds.
+        if (!LeftTheFileOtherThanLoaded(error)) throw;
+        loadedMenu_.reset();
+        patchAction->setEnabled(false);
+        return ShowFileOtherThanLoaded(this, error);
+    }
+    ShowMessage(this, loaded.path + QStringLiteral(" patched!"));
+}
+
+void MainWindow::openOpeningFile() {
+    openingFileDialog->SetFirstFolder(FolderOf(ChosenPath(menuPathField)));
+    if (openingFileDialog->Execute()) chooseOpeningFile(openingFileDialog->FileName());
+}
+
+void MainWindow::chooseOpeningFile(const QString& path) {
+    openingFileDialog->SetFileName(path);
+    openingPathField->setText(path);
+    enableExtraction();
+    insertAction->setEnabled(true);
+#if QUIRNEL_SOUND
+    soundPanel->ShowSoundOf(ToPath(path));
+#endif
+}
+
+TSoundActions MainWindow::soundActions() {
+    return TSoundActions(this, soundPanel, [this](const QString& line) { appendLog(line); }, BackupsFolder());
+}
+
+// "Extract the Audio" waits for a file long enough to hold the sound; while
+// disabled, its tooltip says why.
+void MainWindow::enableExtraction() {
+    const QString why = WhyNoExtraction(openingPathField->text());
+    extractAction->setEnabled(why.isEmpty());
+    extractAction->setToolTip(why);
+}
+
+void MainWindow::extractSound() {
+    soundActions().Extract(openingPathField->text());
+    enableExtraction();  // the file may have become too short since it was chosen
+}
+
+void MainWindow::insertSound() {
+    // Until a file is chosen in it, the dialog opens where the opening file is.
+    soundFileDialog->SetFolder(QFileInfo(openingPathField->text()).absolutePath());
+    if (soundFileDialog->Execute()) insertSoundFrom(soundFileDialog->FileName());
+}
+
+void MainWindow::insertSoundFrom(const QString& soundPath) {
+    soundFileDialog->SetFileName(soundPath);
+    // An insertion, whole or not, may leave the file long enough to extract from.
+    const auto afterwards = qScopeGuard([this] { enableExtraction(); });
+    soundActions().Insert(openingPathField->text(), soundPath);
+}
+
+// The file the backup went back over shows what it holds now.
+void MainWindow::restoreFromBackup() {
+    const QString menu = ChosenPath(menuPathField), opening = ChosenPath(openingPathField);
+    TChosenFiles chosen{menu, opening, std::nullopt};
+    if (loadedMenu_ && loadedMenu_->path == menu) chosen.menuEdition = loadedMenu_->profile->language;
+    const std::optional<TRestoredFile> restored = RestoreChosenBackup(this, chosen, BackupsFolder());
+    if (restored && restored->path != menu) {
+        for (const QString& line : restored->report) appendLog(line);
+        enableExtraction();
+#if QUIRNEL_SOUND
+        if (restored->path == opening) soundPanel->ShowSoundOf(ToPath(opening));
+#endif
+    } else if (restored) {
+        ShowMessage(this, restored->report.join(u'\n'));
+        if (activeProfile) loadMenu(menu);
+    }
+}
+
+void MainWindow::showBackupsFolder() { ShowBackupsFolder(BackupsFolder()); }
