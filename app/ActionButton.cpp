@@ -3,7 +3,8 @@
 #include <QAction>
 #include <QActionEvent>
 
-TActionButton::TActionButton(QAction* action, QWidget* parent) : QToolButton(parent) {
+TActionButton::TActionButton(QAction* action, QWidget* parent, Caption caption)
+    : QToolButton(parent), caption_(caption) {
     setDefaultAction(action);
     FollowAction();
 }
@@ -15,7 +16,10 @@ void TActionButton::actionEvent(QActionEvent* event) {
 }
 
 void TActionButton::FollowAction() {
-    setShortcut(QKeySequence());
+    if (caption_ == Caption::TextWithShortcut)
+        setText(defaultAction()->text());
+    else
+        setShortcut(QKeySequence());
     QAction withoutToolTip;
     withoutToolTip.setText(defaultAction()->text());
     if (defaultAction()->toolTip() == withoutToolTip.toolTip()) setToolTip(QString());

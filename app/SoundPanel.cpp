@@ -5,10 +5,12 @@
 #include <system_error>
 #include <utility>
 
+#include <QAction>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 
+#include "app/ActionButton.h"
 #include "app/SoundOutput.h"
 #include "startsound/SoundCopy.h"
 #include "startsound/StartupSound.h"
@@ -87,12 +89,14 @@ void TSoundPanel::CreateControls() {
     sampleRateLabel = NewInfoLabel(this, "sampleRateLabel", 244);
     lengthLabel = NewInfoLabel(this, "lengthLabel", 262);
     roomLabel = NewInfoLabel(this, "roomLabel", 280);
-    playButton = new QToolButton(this);
+    playAction = new QAction(this);
+    playAction->setObjectName(QStringLiteral("playAction"));
+    connect(playAction, &QAction::triggered, this, &TSoundPanel::PlayOrStop);
+    playButton = new TActionButton(playAction, this);
     playButton->setObjectName(QStringLiteral("playButton"));
     playButton->setGeometry(8, 304, 297, 22);
     playButton->setAutoRaise(true);
     playButton->setFocusPolicy(Qt::NoFocus);
-    connect(playButton, &QToolButton::clicked, this, &TSoundPanel::PlayClick);
 }
 
 void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
@@ -156,7 +160,7 @@ void TSoundPanel::ShowImage(std::span<const unsigned char> image, const QString&
                        .arg(used)
                        .arg(startsound::SoundLength)
                        .arg(double(used) * 100 / startsound::SoundLength, 0, 'f', 0));
-    UpdatePlayButton();
+    UpdatePlayAction();
 }
 
 void TSoundPanel::ShowNoSound(const QString& detail) {
@@ -166,7 +170,7 @@ void TSoundPanel::ShowNoSound(const QString& detail) {
     sampleRateLabel->setText(tr("Sample rate:"));
     lengthLabel->setText(tr("Length:"));
     roomLabel->setText(tr("Room:"));
-    UpdatePlayButton();
+    UpdatePlayAction();
 }
 
 TSoundOutput* TSoundPanel::Output() {
@@ -177,8 +181,11 @@ TSoundOutput* TSoundPanel::Output() {
     return output_.get();
 }
 
-void TSoundPanel::UpdatePlayButton() {
-    playButton->setText(Playing() ? tr("Stop") : tr("Play"));
+// The panel's button shows "Play", a box's "&Play": its underlined letter is
+// its own there, while the window's Alt+P is Patch File.
+void TSoundPanel::UpdatePlayAction() {
+    playAction->setText(Playing() ? tr("&Stop") : tr("&Play"));
+    playAction->setIconText(Playing() ? tr("Stop") : tr("Play"));
     QString reason;
     // The audio system is loaded once there is a sound: it costs the window's
     // start-up more than all its controls.
@@ -199,18 +206,12 @@ void TSoundPanel::UpdatePlayButton() {
                      .arg(vagcodec::HighestPlausibleRate);
     else if (!output_->CanPlayAt(sampleRate_))
         reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
-    playButton->setEnabled(reason.isEmpty());
-    playButton->setToolTip(reason);
-    for (QToolButton* button : otherPlayButtons_)
-        if (button) {
-            button->setText(Playing() ? tr("&Stop") : tr("&Play"));
-            button->setEnabled(playButton->isEnabled());
-            button->setToolTip(reason);
-        }
+    playAction->setEnabled(reason.isEmpty());
+    playAction->setToolTip(reason);
 }
 
 QToolButton* TSoundPanel::NewPlayButton() {
-    auto* button = new QToolButton;
+    auto* button = new TActionButton(playAction, nullptr, TActionButton::Caption::TextWithShortcut);
     button->setObjectName(QStringLiteral("previewPlayButton"));
     // A tab stop, but not one at first: Enter stays with the box's default
     // button (a tool button takes only Space). Its mnemonic is its own in the
@@ -218,10 +219,6 @@ QToolButton* TSoundPanel::NewPlayButton() {
     // has none, as Alt+P is the window's Patch File.
     button->setFocusPolicy(Qt::TabFocus);
     button->setMinimumWidth(75);
-    connect(button, &QToolButton::clicked, this, &TSoundPanel::PlayClick);
-    std::erase_if(otherPlayButtons_, [](const QPointer<QToolButton>& gone) { return !gone; });
-    otherPlayButtons_.emplace_back(button);
-    UpdatePlayButton();
     return button;
 }
 
@@ -229,10 +226,10 @@ QToolButton* TSoundPanel::NewPlayButton() {
 void TSoundPanel::WatchDevices() {
     if (watching_) return;
     watching_ = true;
-    output_->WatchDevices([this] { UpdatePlayButton(); });
+    output_->WatchDevices([this] { UpdatePlayAction(); });
 }
 
-void TSoundPanel::PlayClick() {
+void TSoundPanel::PlayOrStop() {
     if (Playing())
         StopPlaying();
     else
@@ -244,12 +241,12 @@ void TSoundPanel::StartPlaying() {
     // Finished: all of it played, or the device went away or refused it.
     output_->Play(pcm_, sampleRate_, [this] { StopPlaying(); });
     playing_ = true;
-    UpdatePlayButton();
+    UpdatePlayAction();
 }
 
 void TSoundPanel::StopPlaying() {
     if (!playing_) return;
     playing_ = false;
     output_->Stop();
-    UpdatePlayButton();
+    UpdatePlayAction();
 }

@@ -12,10 +12,10 @@
 
 #include <QByteArray>
 #include <QGroupBox>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QToolButton;
 class TSoundOutput;
@@ -62,8 +62,8 @@ public:
     bool ShowsPreview() const { return preview_; }
     bool Playing() const { return playing_; }
     // Another Play button for the sound shown, without a parent, for a box
-    // that holds the window while it is up: it plays and stops as the
-    // panel's own does, with the same text, state and tooltip.
+    // that holds the window while it is up: it shows the panel's play action,
+    // as the panel's own button does.
     QToolButton* NewPlayButton();
 
 private:
@@ -71,9 +71,9 @@ private:
     void ShowImage(std::span<const unsigned char> image, const QString& whyNoSound);
     void ShowNoSound(const QString& detail);
     TSoundOutput* Output();
-    void UpdatePlayButton();
+    void UpdatePlayAction();
     void WatchDevices();
-    void PlayClick();
+    void PlayOrStop();
     void StartPlaying();
     void StopPlaying();
 
@@ -81,8 +81,9 @@ private:
     QLabel* sampleRateLabel;
     QLabel* lengthLabel;
     QLabel* roomLabel;
+    // Play, or Stop while playing; disabled, its tooltip says why.
+    QAction* playAction;
     QToolButton* playButton;
-    std::vector<QPointer<QToolButton>> otherPlayButtons_;
 
     // The sound shown, as 16-bit mono samples in the machine's byte order.
     QByteArray pcm_;
