@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <QStyleFactory>
 
-#include "app/FormStyle.h"
+#include "app/WindowStyle.h"
 
 void SetUpApplication(bool styleChosenByUser) {
     // The application name, not the display name: Qt would append a display
@@ -44,5 +44,5 @@ void SetApplicationStyle(bool styleChosenByUser) {
     QString name = QStringLiteral("Windows");
 #endif
     if (styleChosenByUser) name = QApplication::style()->name();
-    QApplication::setStyle(new TFormStyle(QStyleFactory::create(name)));
+    QApplication::setStyle(new TWindowStyle(QStyleFactory::create(name)));
 }

@@ -15,7 +15,7 @@ void SetUpApplication(bool styleChosenByUser = false);
 // Sets the style that the window's fixed layout was made for, Windows', on
 // every platform, unless the user chose one, which QApplication has set by
 // now: then that one. Either comes with the window's own metrics and cues
-// (TFormStyle).
+// (TWindowStyle).
 void SetApplicationStyle(bool styleChosenByUser);
 // Qt's file dialog stores the folders it visited in the user's settings when
 // it closes. The program keeps nothing between runs: Qt's settings files go

@@ -1,5 +1,5 @@
 // Where the focus is among the borderless edits: the focused one is framed
-// (TFormStyle) and shows its selection; the others hide theirs, and keep it
+// (TWindowStyle) and shows its selection; the others hide theirs, and keep it
 // for when the focus comes back.
 #pragma once
 

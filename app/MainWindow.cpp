@@ -26,7 +26,7 @@
 #include "app/Controls.h"
 #include "app/FileDrop.h"
 #include "app/FocusCues.h"
-#include "app/FormLook.h"
+#include "app/WindowLook.h"
 #include "app/MenuEdit.h"
 #include "app/MenuWording.h"
 #include "app/MessageBoxes.h"
@@ -60,7 +60,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     // Qt's line edits lay out their first text in the application's font,
     // before they take the window's: while the controls are made, that is the
     // window's face too, or the system's would be loaded for nothing (0.4 MiB).
-    const TApplicationFontScope formFace(FormFont());
+    const TApplicationFontScope windowFace(WindowFont());
     setLook();
     createActions();
     createScrollArea();
@@ -84,7 +84,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::setLook() {
     setWindowTitle(QString::fromLatin1(MainWindowCaption));
     QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
-    setFont(FormFont());
+    setFont(WindowFont());
 }
 
 // A button shows its action's icon text, a menu entry its text. Alt with the

@@ -1,4 +1,4 @@
-#include "app/FormLook.h"
+#include "app/WindowLook.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -16,7 +16,7 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-QFont FormFont() {
+QFont WindowFont() {
 #ifdef Q_OS_WIN
     // Windows' "MS Sans Serif" is a bitmap face: drawn at a size it has no
     // bitmaps for (always under Wine, and on screens scaled past 100 %) it

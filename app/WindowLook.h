@@ -11,4 +11,4 @@ QIcon ProgramIcon();
 
 // The face and size the window's fixed layout was made for, or the nearest
 // the system has.
-QFont FormFont();
+QFont WindowFont();

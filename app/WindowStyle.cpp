@@ -1,4 +1,4 @@
-#include "app/FormStyle.h"
+#include "app/WindowStyle.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 // Windows' own gap between a radio button's circle and its label; Qt's wider
 // one would clip "German" at its 57 pixels.
-int TFormStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+int TWindowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (metric == PM_RadioButtonLabelSpacing) return 4;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
@@ -23,7 +23,7 @@ int TFormStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
 // focus would be gone: the focused one draws the frame that the style gives a
 // focused edit, its outer line in the focus colour, which stands out from the
 // edit's background where the style's grey shades may not.
-void TFormStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+void TWindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
     if (element == PE_IndicatorRadioButton && DrawsOwnRadioButton(option)) return DrawRadioButton(option, painter);
     const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option);
@@ -40,7 +40,7 @@ void TFormStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 // A line edit without a frame of its own, not the inner edit of a spin box or
 // combo box, or a memo without a frame.
-bool TFormStyle::IsBorderlessEdit(const QWidget* widget) {
+bool TWindowStyle::IsBorderlessEdit(const QWidget* widget) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         return !edit->hasFrame() && !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) &&
                !qobject_cast<const QComboBox*>(edit->parentWidget());
@@ -52,12 +52,12 @@ bool TFormStyle::IsBorderlessEdit(const QWidget* widget) {
 // dark palette often leaves light: the enabled circle, filled with the dark
 // base, then shows fainter than a disabled one. In a dark palette the circle
 // is drawn in the text colours instead.
-bool TFormStyle::DrawsOwnRadioButton(const QStyleOption* option) const {
+bool TWindowStyle::DrawsOwnRadioButton(const QStyleOption* option) const {
     return IsDarkPalette(option->palette) && baseStyle()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
 }
 
 // A frame of one pixel in a colour that stands out from the background.
-void TFormStyle::DrawFocusFrame(const QStyleOption* option, QPainter* painter, QPalette::ColorRole background) {
+void TWindowStyle::DrawFocusFrame(const QStyleOption* option, QPainter* painter, QPalette::ColorRole background) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(FocusFrameColour(option->palette, background), 1));
@@ -66,7 +66,7 @@ void TFormStyle::DrawFocusFrame(const QStyleOption* option, QPainter* painter, Q
     painter->restore();
 }
 
-void TFormStyle::DrawRadioButton(const QStyleOption* option, QPainter* painter) {
+void TWindowStyle::DrawRadioButton(const QStyleOption* option, QPainter* painter) {
     const bool enabled = option->state & State_Enabled;
     const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
     const QRectF circle = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
@@ -88,7 +88,7 @@ void TFormStyle::DrawRadioButton(const QStyleOption* option, QPainter* painter) 
 // style's own is a PNG that Qt reads only after loading every image format
 // plugin (GIF, ICO, JPEG and its library) to find the one that reads it: the
 // start-up would pay for all of them. The same arrow, drawn.
-QIcon TFormStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+QIcon TWindowStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
     if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
         return QProxyStyle::standardIcon(icon, option, widget);
     QPixmap pixmap(16, 16);

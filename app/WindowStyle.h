@@ -5,7 +5,7 @@
 
 #include <QProxyStyle>
 
-class TFormStyle : public QProxyStyle {
+class TWindowStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;

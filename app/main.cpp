@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
     const bool styleChosenByUser = StyleChosenByUser(argc, argv);
     QApplication application(argc, argv);
     SetUpApplication(styleChosenByUser);
-    MainWindow form;
-    form.show();
+    MainWindow window;
+    window.show();
     return application.exec();
 }

@@ -31,7 +31,7 @@
 #include "app/SoundPanel.h"
 #include "backups/Backups.h"
 #include "startsound/StartupSound.h"
-#include "support/FormSession.h"
+#include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 #include "vagcodec/VagCodec.h"
@@ -195,7 +195,7 @@ Heard Listen(const Bytes& opening) {
 Q_DECLARE_METATYPE(testsupport::Bytes)
 Q_DECLARE_METATYPE(Samples)
 
-class SoundTest : public QObject, private FormSession {
+class SoundTest : public QObject, private WindowSession {
     Q_OBJECT
 
 private slots:
@@ -249,9 +249,9 @@ private:
 
 void SoundTest::initTestCase() { StartApplication(); }
 
-void SoundTest::init() { OpenForm(); }
+void SoundTest::init() { OpenWindow(); }
 
-void SoundTest::cleanup() { CloseForm(); }
+void SoundTest::cleanup() { CloseWindow(); }
 
 void SoundTest::ChooseOpening(const Bytes& opening) {
     WriteAll(OpeningPath(), opening);
@@ -732,7 +732,7 @@ void SoundTest::conversionEndsWithNothingWritten() {
     const auto typeAhead = [this, edit] {
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QCoreApplication::postEvent(edit, new QKeyEvent(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
-            QCoreApplication::postEvent(form, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+            QCoreApplication::postEvent(mainWindow, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
         }
     };
 
@@ -743,13 +743,13 @@ void SoundTest::conversionEndsWithNothingWritten() {
         typeAhead();
         QTest::qWait(50);
         if (how == "close")
-            form->close();
+            mainWindow->close();
         else if (how == "Escape")
             QTest::keyClick(progress, Qt::Key_Escape);
         else
             QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
     });
-    QTimer::singleShot(100, form, typeAhead);
+    QTimer::singleShot(100, mainWindow, typeAhead);
     QElapsedTimer timer;
     timer.start();
     Click(QStringLiteral("insertButton"));
@@ -995,7 +995,7 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     const auto soundPath = *folder / "tone.wav";
     WriteAll(soundPath, WavFile(Tone(1.0, 22050, 300, 10000), 1, 22050));
 
-    const ConvertedSound converted = ConvertSoundFile(OpeningPath(), soundPath, form);
+    const ConvertedSound converted = ConvertSoundFile(OpeningPath(), soundPath, mainWindow);
     QCOMPARE(converted.sampleRate, 22050u);
     QVERIFY(converted.samples == Tone(1.0, 22050, 300, 10000));
     QVERIFY(converted.image == CopyOf(converted.samples, 22050));

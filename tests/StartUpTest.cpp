@@ -72,10 +72,10 @@ void StartUpTest::initTestCase() {
 }
 
 void StartUpTest::showsTheProgramIcon() {
-    MainWindow form;
+    MainWindow mainWindow;
     // Once the event loop runs: the window shows before the icon is decoded.
-    QTRY_VERIFY(form.windowIcon().availableSizes().size() >= 5);
-    const QList<QSize> sizes = form.windowIcon().availableSizes();
+    QTRY_VERIFY(mainWindow.windowIcon().availableSizes().size() >= 5);
+    const QList<QSize> sizes = mainWindow.windowIcon().availableSizes();
     // The sizes of title bars, task bars and window switchers, up to twice the
     // usual scale; larger ones come from the installed icon theme.
     // Each size holds the drawing's pixels, its transparency included.
@@ -84,7 +84,7 @@ void StartUpTest::showsTheProgramIcon() {
         const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
         const QImage drawn = QImage(QStringLiteral(":/drawn/quirnel-%1.png").arg(size)).convertToFormat(premultiplied);
         QVERIFY(!drawn.isNull());
-        QCOMPARE(form.windowIcon().pixmap(size).toImage().convertToFormat(premultiplied), drawn);
+        QCOMPARE(mainWindow.windowIcon().pixmap(size).toImage().convertToFormat(premultiplied), drawn);
     }
 }
 
@@ -96,12 +96,12 @@ void StartUpTest::keepsTheSystemsFonts() {
     QFont menuFace = systemFace;
     menuFace.setPixelSize(17);
     QApplication::setFont(menuFace, "QMenu");
-    MainWindow form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MainWindow mainWindow;
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     QCOMPARE(QApplication::font(), systemFace);
     QCOMPARE(QApplication::font("QMenu"), menuFace);
-    const QList<QMenu*> menus = form.findChildren<QMenu*>();
+    const QList<QMenu*> menus = mainWindow.findChildren<QMenu*>();
     QVERIFY(!menus.isEmpty());
     for (QMenu* menu : menus) QTRY_COMPARE(menu->font(), menuFace);
 }
@@ -109,14 +109,14 @@ void StartUpTest::keepsTheSystemsFonts() {
 void StartUpTest::keepsNothingBetweenRuns() {
     WriteAll(files / "opening_plugin.rco", Pattern(10, 1));
     {
-        MainWindow form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        MainWindow mainWindow;
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
         Answers answers;
         answers.ChooseFile(ToQString(files / "opening_plugin.rco"));
         answers.Cancel();
-        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("openOpeningButton")), Qt::LeftButton);
-        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("insertButton")), Qt::LeftButton);
+        QTest::mouseClick(mainWindow.findChild<QToolButton*>(QStringLiteral("openOpeningButton")), Qt::LeftButton);
+        QTest::mouseClick(mainWindow.findChild<QToolButton*>(QStringLiteral("insertButton")), Qt::LeftButton);
         QCOMPARE(answers.Take().size(), 2);
         QCOMPARE(answers.Pending(), 0);
     }
@@ -166,15 +166,15 @@ void StartUpTest::loadsNoMoreThanTheWindowNeeds() {
     };
     QCOMPARE(loaded(), QString());
     const QFont systemFace = QApplication::font();
-    MainWindow form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MainWindow mainWindow;
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     QTest::qWait(50);
     QCOMPARE(loaded(), QString());
     // One file, the window's face ("Liberation Sans" in LiberationSans-Regular.ttf).
     const QStringList faces = fontFiles();
     QCOMPARE(faces.size(), 1);
-    QVERIFY2(faces.front().startsWith(QFontInfo(form.font()).family().remove(u' ')), qPrintable(faces.front()));
+    QVERIFY2(faces.front().startsWith(QFontInfo(mainWindow.font()).family().remove(u' ')), qPrintable(faces.front()));
     // Boxes and dialogs keep the system's face.
     QCOMPARE(QApplication::font(), systemFace);
 }

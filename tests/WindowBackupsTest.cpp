@@ -21,7 +21,7 @@
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
-#include "support/FormSession.h"
+#include "support/WindowSession.h"
 #include "support/MusicLikeSound.h"
 #include "vagcodec/VagCodec.h"
 
@@ -71,7 +71,7 @@ bool folderOpens = true;
 
 }  // namespace
 
-class WindowBackupsTest : public QObject, private FormSession {
+class WindowBackupsTest : public QObject, private WindowSession {
     Q_OBJECT
 
 private slots:
@@ -122,10 +122,10 @@ void WindowBackupsTest::init() {
     RemoveTree(WindowBackups());
     openedFolders.clear();
     folderOpens = true;
-    OpenForm();
+    OpenWindow();
 }
 
-void WindowBackupsTest::cleanup() { CloseForm(); }
+void WindowBackupsTest::cleanup() { CloseWindow(); }
 
 MenuFixture WindowBackupsTest::LoadedMenuFile(Language language) {
     const MenuFixture fixture = FullMenuFile(ProfileFor(language));
@@ -176,7 +176,7 @@ void WindowBackupsTest::fileMenuOffersTheWayBackByKeys() {
     }
 
     const auto runByKeys = [this](QChar letter) {
-        QTest::keyClick(form, Qt::Key_F, Qt::AltModifier);
+        QTest::keyClick(mainWindow, Qt::Key_F, Qt::AltModifier);
         QWidget* popup = QApplication::activePopupWidget();
         QVERIFY(popup == Control<QMenu>(QStringLiteral("fileMenu")));
         QTest::keyClick(popup, letter.toLower().toLatin1());
@@ -190,7 +190,7 @@ void WindowBackupsTest::fileMenuOffersTheWayBackByKeys() {
     const QList<Seen> boxes = answers->Take();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Choose a file first")), qPrintable(boxes[0].text));
-    QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == form; }));
+    QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == mainWindow; }));
     runByKeys(letterOf("showBackupsFolderAction"));
     QCOMPARE(openedFolders, QList<QUrl>{QUrl::fromLocalFile(ToQString(WindowBackups()))});
 }
@@ -745,20 +745,20 @@ void WindowBackupsTest::showBackupsFolderAsksTheOpenerForIt() {
 // Start-up makes no list of backups; one is made when asked for, and gone
 // once it has closed.
 void WindowBackupsTest::noRestoreDialogUntilOneIsAskedFor() {
-    QVERIFY(form->findChildren<QTreeWidget*>().isEmpty());
-    QVERIFY(!form->findChild<QDialog*>(QStringLiteral("RestoreDialog")));
+    QVERIFY(mainWindow->findChildren<QTreeWidget*>().isEmpty());
+    QVERIFY(!mainWindow->findChild<QDialog*>(QStringLiteral("RestoreDialog")));
     const auto path = *folder / "topmenu_plugin.rco";
     backups::Keep(WindowBackups(), path, Pattern(10, 41));
     LoadedMenuFile(Language::English);
     bool madeThen = false;
     answers->Answer([&](QWidget* dialog) {
-        madeThen = form->findChild<QDialog*>(QStringLiteral("RestoreDialog")) == dialog;
+        madeThen = mainWindow->findChild<QDialog*>(QStringLiteral("RestoreDialog")) == dialog;
         dialog->close();
     });
     Action("restoreAction")->trigger();
     QCOMPARE(answers->Take().size(), 1);
     QVERIFY(madeThen);
-    QVERIFY(form->findChildren<QTreeWidget*>().isEmpty());
+    QVERIFY(mainWindow->findChildren<QTreeWidget*>().isEmpty());
 }
 
 QTEST_MAIN(WindowBackupsTest)

@@ -22,7 +22,7 @@
 #endif
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
-#include "support/FormSession.h"
+#include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
@@ -52,7 +52,7 @@ struct CoreOutcome {
 
 Q_DECLARE_METATYPE(Action)
 
-class WindowFaultTest : public QObject, private FormSession {
+class WindowFaultTest : public QObject, private WindowSession {
     Q_OBJECT
 
 private slots:
@@ -87,9 +87,9 @@ private:
 
 void WindowFaultTest::initTestCase() { StartApplication(); }
 
-void WindowFaultTest::init() { OpenForm(); }
+void WindowFaultTest::init() { OpenWindow(); }
 
-void WindowFaultTest::cleanup() { CloseForm(); }
+void WindowFaultTest::cleanup() { CloseWindow(); }
 
 QList<bool> WindowFaultTest::Enabled() const {
     QList<bool> enabled;

@@ -51,7 +51,7 @@
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
-#include "support/FormSession.h"
+#include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
 
@@ -129,7 +129,7 @@ QString MissingFileText() {
 
 Q_DECLARE_METATYPE(testsupport::Bytes)
 
-class WindowTest : public QObject, private FormSession {
+class WindowTest : public QObject, private WindowSession {
     Q_OBJECT
 
 private slots:
@@ -211,7 +211,7 @@ private slots:
 
 private:
     bool MainWindowActive() const {
-        return QTest::qWaitFor([this] { return QApplication::activeWindow() == form; });
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == mainWindow; });
     }
     // A key pressed where the focus is, as a keyboard sends it.
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -234,19 +234,19 @@ private:
 
 void WindowTest::initTestCase() { StartApplication(); }
 
-void WindowTest::init() { OpenForm(); }
+void WindowTest::init() { OpenWindow(); }
 
-void WindowTest::cleanup() { CloseForm(); }
+void WindowTest::cleanup() { CloseWindow(); }
 
 void WindowTest::startsAsLaidOut() {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Quirnel 0.2 by Tarvid <tarvid@example.org>"));
-    QCOMPARE(form->pos(), QPoint(143, 9));
+    QCOMPARE(mainWindow->windowTitle(), QStringLiteral("Quirnel 0.2 by Tarvid <tarvid@example.org>"));
+    QCOMPARE(mainWindow->pos(), QPoint(143, 9));
     // 655 x 688 outside, grown by as much as the menu bar takes where the
     // frame would leave the controls too little room below it.
     const auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
-    QCOMPARE(form->frameGeometry().width(), 655);
-    QVERIFY(form->frameGeometry().height() >= 688);
-    if (form->frameGeometry().height() > 688) QCOMPARE(scrollArea->viewport()->height(), 657);
+    QCOMPARE(mainWindow->frameGeometry().width(), 655);
+    QVERIFY(mainWindow->frameGeometry().height() >= 688);
+    if (mainWindow->frameGeometry().height() > 688) QCOMPARE(scrollArea->viewport()->height(), 657);
     QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
 
@@ -272,7 +272,7 @@ void WindowTest::startsAsLaidOut() {
         Type(Edit(slot), QStringLiteral("ab"));
         QCOMPARE(Edit(slot)->text(), QStringLiteral("a"));
     }
-    QCOMPARE(QFontInfo(form->font()).pixelSize(), 11);
+    QCOMPARE(QFontInfo(mainWindow->font()).pixelSize(), 11);
 }
 
 void WindowTest::placesEveryControl_data() {
@@ -372,7 +372,7 @@ void WindowTest::captionsFitTheirControls() {
 #else
     const QStringList faces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Helvetica"};
 #endif
-    QVERIFY2(faces.contains(QFontInfo(form->font()).family()), qPrintable(QFontInfo(form->font()).family()));
+    QVERIFY2(faces.contains(QFontInfo(mainWindow->font()).family()), qPrintable(QFontInfo(mainWindow->font()).family()));
 
     for (const QRadioButton* button : controls->findChildren<QRadioButton*>()) {
         QStyleOptionButton option;
@@ -896,7 +896,7 @@ void WindowTest::extractionWaitsForAFileThatHoldsTheSound() {
     QVERIFY(Control(QStringLiteral("insertButton"))->isEnabled());
     if (!why.isEmpty()) {
         // Neither its accelerator nor its menu entry extracts.
-        QTest::keyClick(form, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(mainWindow, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
         action->trigger();
         QTest::qWait(50);
         QCOMPARE(LogLines(), QStringList());
@@ -1279,11 +1279,13 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     QTRY_COMPARE(LogLines().size(), 3);
     QTest::keyClick(edit, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
     QTRY_COMPARE(LogLines().size(), 6);
-    answers->Cancel();
-    QTest::keyClick(edit, Qt::Key_I, Qt::AltModifier);
-    QTRY_COMPARE(answers->Count(), 1);
-    QCOMPARE(answers->Take().value(0).name, QStringLiteral("soundFileDialog"));
-    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::AltModifier | Qt::ShiftModifier}) {
+        answers->Cancel();
+        QTest::keyClick(edit, Qt::Key_I, modifiers);
+        QTRY_COMPARE(answers->Count(), 1);
+        QCOMPARE(answers->Take().value(0).name, QStringLiteral("soundFileDialog"));
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+    }
 
     // Without Alt the letter is typed into an edit, and does nothing on a
     // language button or a flat button (it used to click there: a bare letter
@@ -1324,6 +1326,12 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     QVERIFY(MainWindowActive());
     answers->PressOk();
     QTest::keyClick(language, Qt::Key_P, Qt::AltModifier);
+    QTRY_COMPARE(answers->Count(), 1);
+    QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
+    // Shift with it too.
+    QVERIFY(MainWindowActive());
+    answers->PressOk();
+    QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier | Qt::ShiftModifier);
     QTRY_COMPARE(answers->Count(), 1);
     QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
 }
@@ -1400,28 +1408,28 @@ void WindowTest::tabOrderAndFocus() {
 
 void WindowTest::smallWindowScrollsAllControlsTogether() {
     auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
-    form->resize(300, 200);
+    mainWindow->resize(300, 200);
     QTRY_VERIFY(scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(scrollArea->verticalScrollBar()->isVisible());
 
     QWidget* left = Control(QStringLiteral("menuBox"));
     QWidget* right = Control(QStringLiteral("startupSoundBox"));
-    const QPoint leftBefore = left->mapTo(form, QPoint());
-    const QPoint rightBefore = right->mapTo(form, QPoint());
+    const QPoint leftBefore = left->mapTo(mainWindow, QPoint());
+    const QPoint rightBefore = right->mapTo(mainWindow, QPoint());
     scrollArea->horizontalScrollBar()->setValue(100);
     scrollArea->verticalScrollBar()->setValue(50);
-    QCOMPARE(left->mapTo(form, QPoint()), leftBefore - QPoint(100, 50));
-    QCOMPARE(right->mapTo(form, QPoint()), rightBefore - QPoint(100, 50));
+    QCOMPARE(left->mapTo(mainWindow, QPoint()), leftBefore - QPoint(100, 50));
+    QCOMPARE(right->mapTo(mainWindow, QPoint()), rightBefore - QPoint(100, 50));
     QCOMPARE(left->geometry(), QRect(8, 56, 313, 601));
 
-    form->resize(655, 688);
+    mainWindow->resize(655, 688);
     QTRY_VERIFY(!scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
 }
 
 void WindowTest::dialogsOpenWhereTheirFileIs() {
     // None of the three is made before it is needed.
-    QVERIFY(form->findChildren<QFileDialog*>().isEmpty());
+    QVERIFY(mainWindow->findChildren<QFileDialog*>().isEmpty());
     const auto menus = folder->path() / "menus";
     const auto sounds = folder->path() / "sounds";
     std::filesystem::create_directories(menus);
@@ -1436,7 +1444,7 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     QCOMPARE(seen.folder, DocumentsFolder());
     QVERIFY(seen.folder != QDir::toNativeSeparators(QDir::currentPath()));
     QCOMPARE(seen.fileName, QStringLiteral("opening_plugin.rco"));
-    QCOMPARE(form->findChildren<QFileDialog*>().size(), 1);
+    QCOMPARE(mainWindow->findChildren<QFileDialog*>().size(), 1);
 
     // Then in the folder of the file chosen, with that file selected.
     QStringList selected;
@@ -1450,7 +1458,7 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     QCOMPARE(seen.folder, ToQString(menus));
     QCOMPARE(seen.fileName, QStringLiteral("opening_plugin.rco"));
     QCOMPARE(selected, QStringList{"opening_plugin.rco"});
-    QCOMPARE(form->findChildren<QFileDialog*>().size(), 1);
+    QCOMPARE(mainWindow->findChildren<QFileDialog*>().size(), 1);
 
     // The other .rco dialog opens, the first time, where the file of the
     // other box is (rcoDialogsStartBesideTheOtherFile); then where its own file is.
@@ -1470,7 +1478,7 @@ void WindowTest::dialogsOpenWhereTheirFileIs() {
     QCOMPARE(seen.folder, ToQString(sounds));
     QCOMPARE(seen.fileName, QStringLiteral("topmenu_plugin.rco"));
     QCOMPARE(selected, QStringList{"topmenu_plugin.rco"});
-    QCOMPARE(form->findChildren<QFileDialog*>().size(), 2);
+    QCOMPARE(mainWindow->findChildren<QFileDialog*>().size(), 2);
 
     // The insertion's dialog opens where the opening file is, as long as no
     // file has been chosen in it; then where that file is.
@@ -1638,7 +1646,7 @@ void WindowTest::noPopupStaysAfterADialogCloses() {
     QTest::qWait(50);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     for (const QWidget* window : QApplication::topLevelWidgets())
-        QVERIFY2(!window->isVisible() || window == form, window->metaObject()->className());
+        QVERIFY2(!window->isVisible() || window == mainWindow, window->metaObject()->className());
 
     // The next click reaches its control.
     Click(QStringLiteral("germanButton"));
@@ -1764,7 +1772,7 @@ void WindowTest::menuBarCarriesEveryAction() {
         QApplication::sendEvent(menu, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    menu->popup(form->mapToGlobal(QPoint(0, 0)));
+    menu->popup(mainWindow->mapToGlobal(QPoint(0, 0)));
     QTRY_VERIFY(menu->isVisible());
     const QString chooseEditionFirst = QStringLiteral("Choose the edition of the file first: English or German.");
     QCOMPARE(Control(QStringLiteral("openMenuButton"))->toolTip(), chooseEditionFirst);
@@ -1783,11 +1791,11 @@ void WindowTest::menuBarCarriesEveryAction() {
     QCOMPARE(action("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // Ctrl+O does nothing before a language is chosen, then opens the menu file's dialog.
-    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(mainWindow, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(answers->Count(), 0);
     Click(QStringLiteral("englishButton"));
     QVERIFY(action("openMenuFileAction")->isEnabled());
-    menu->popup(form->mapToGlobal(QPoint(0, 0)));
+    menu->popup(mainWindow->mapToGlobal(QPoint(0, 0)));
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(toolTipOver(action("openMenuFileAction")), QStringLiteral("Choose the topmenu_plugin.rco to edit (Ctrl+O)."));
     menu->close();
@@ -1797,7 +1805,7 @@ void WindowTest::menuBarCarriesEveryAction() {
     const auto path = *folder / "topmenu_plugin.rco";
     WriteAll(path, FullMenuFile(english).bytes);
     answers->ChooseFile(ToQString(path));
-    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(mainWindow, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(answers->Take().value(0).name, QStringLiteral("menuFileDialog"));
     QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
     for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
@@ -1805,7 +1813,7 @@ void WindowTest::menuBarCarriesEveryAction() {
     // The opening file's dialog by Ctrl+Shift+O; cancelled, nothing changes.
     answers->Cancel();
     QVERIFY(MainWindowActive());
-    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(mainWindow, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(answers->Take().value(0).name, QStringLiteral("openingFileDialog"));
 
     QVERIFY(MainWindowActive());
@@ -1828,8 +1836,8 @@ void WindowTest::menuBarCarriesEveryAction() {
 
     // Ctrl+Q closes the window.
     QVERIFY(MainWindowActive());
-    QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
-    QTRY_VERIFY(!form->isVisible());
+    QTest::keyClick(mainWindow, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!mainWindow->isVisible());
 }
 
 namespace {
@@ -1864,12 +1872,12 @@ QPalette DarkPalette(QPalette palette, Shades shades) {
 // does not: the window is made again under it, as a program starts in it.
 class PaletteScope {
 public:
-    PaletteScope(const QPalette& palette, MainWindow*& form) : before_(QApplication::palette()) {
+    PaletteScope(const QPalette& palette, MainWindow*& mainWindow) : before_(QApplication::palette()) {
         QApplication::setPalette(palette);
-        delete form;
-        form = new MainWindow;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        delete mainWindow;
+        mainWindow = new MainWindow;
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
     ~PaletteScope() { QApplication::setPalette(before_); }
 
@@ -2066,7 +2074,7 @@ void WindowTest::focusIsVisible() {
     QFETCH(QString, name);
     QFETCH(int, palette);
     const QPalette light = QApplication::palette();
-    const PaletteScope scope(palette == 0 ? light : DarkPalette(light, palette == 1 ? Shades::Light : Shades::Dark), form);
+    const PaletteScope scope(palette == 0 ? light : DarkPalette(light, palette == 1 ? Shades::Light : Shades::Dark), mainWindow);
     // Enabled, as a load and a chosen opening file leave them; Play by hand,
     // as these tests have no audio output.
     const auto menuPath = *folder / "topmenu_plugin.rco";
@@ -2140,7 +2148,7 @@ void WindowTest::legibleInADarkPalette_data() {
 
 void WindowTest::legibleInADarkPalette() {
     QFETCH(bool, lightShades);
-    const PaletteScope palette(DarkPalette(QApplication::palette(), lightShades ? Shades::Light : Shades::Dark), form);
+    const PaletteScope palette(DarkPalette(QApplication::palette(), lightShades ? Shades::Light : Shades::Dark), mainWindow);
     QCOMPARE(Control(QStringLiteral("englishButton"))->palette().color(QPalette::Window), QColor(0x2d, 0x2d, 0x2d));
     const auto circle = [this](const char* name) {
         auto* button = Control<QRadioButton>(QString::fromLatin1(name));
@@ -2422,9 +2430,9 @@ void WindowTest::closingAsksAboutChangedCaptions() {
     if (patches && change == QLatin1String("fails")) answers->PressOk();     // the error box
     QVERIFY(MainWindowActive());
     if (byCtrlQ)
-        QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_Q, Qt::ControlModifier);
     else
-        form->close();
+        mainWindow->close();
 
     const QList<Seen> seen = answers->Take();
     QCOMPARE(!seen.isEmpty(), asked);
@@ -2435,7 +2443,7 @@ void WindowTest::closingAsksAboutChangedCaptions() {
     }
     if (patches && change == QLatin1String("changed")) QCOMPARE(seen.value(1).text, ToQString(path) + " patched!");
     if (patches && change == QLatin1String("fails")) QCOMPARE(seen.value(1).icon, QMessageBox::Critical);
-    QTRY_COMPARE(form->isVisible(), !closed);
+    QTRY_COMPARE(mainWindow->isVisible(), !closed);
     if (change == QLatin1String("fails")) return;
     Bytes expected = before;
     if (written && change != QLatin1String("patched")) Put(expected, english.places[3].offset, PatchedField("Hi", 8));
@@ -2503,11 +2511,11 @@ void WindowTest::languageSwitchAsksAboutChangedCaptions() {
     QCOMPARE(Control(QStringLiteral("patchButton"))->isEnabled(), !switched);
 
     if (!switched) answers->PressCancel();  // the close asks, and stays
-    form->close();
+    mainWindow->close();
     const QList<Seen> closing = answers->Take();
     QCOMPARE(closing.size(), switched ? 0 : 1);
     if (!switched) QCOMPARE(closing[0].text, "The captions of " + ToQString(path) + " have changed. Patch the file?");
-    QTRY_COMPARE(form->isVisible(), !switched);
+    QTRY_COMPARE(mainWindow->isVisible(), !switched);
     QVERIFY(ReadAll(path) == fixture.bytes);
 }
 
@@ -2583,11 +2591,11 @@ void WindowTest::dropsChooseFiles() {
 // reaches. (The CTest run window_tests_small_screen shows it at 200 % on a
 // 1600x1200 screen; QUIRNEL_TEST_SCREEN_TOO_SMALL says it must scroll there.)
 void WindowTest::fitsTheScreen() {
-    const QRect available = form->screen()->availableGeometry();
-    QVERIFY2(available.contains(form->frameGeometry()),
+    const QRect available = mainWindow->screen()->availableGeometry();
+    QVERIFY2(available.contains(mainWindow->frameGeometry()),
              qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
-                            .arg(form->frameGeometry().x()).arg(form->frameGeometry().y())
-                            .arg(form->frameGeometry().width()).arg(form->frameGeometry().height())
+                            .arg(mainWindow->frameGeometry().x()).arg(mainWindow->frameGeometry().y())
+                            .arg(mainWindow->frameGeometry().width()).arg(mainWindow->frameGeometry().height())
                             .arg(available.width()).arg(available.height())));
     auto* scrollArea = Control<QScrollArea>(QStringLiteral("scrollArea"));
     const bool tooSmall = scrollArea->viewport()->height() < scrollArea->widget()->height();
@@ -2595,11 +2603,11 @@ void WindowTest::fitsTheScreen() {
     if (tooSmall) {
         // Cut in height only, and a scroll bar's width wider, where the screen allows.
         QVERIFY(scrollArea->verticalScrollBar()->isVisible());
-        if (available.width() >= form->frameGeometry().width() + scrollArea->verticalScrollBar()->width())
+        if (available.width() >= mainWindow->frameGeometry().width() + scrollArea->verticalScrollBar()->width())
             QVERIFY(!scrollArea->horizontalScrollBar()->isVisible());
     } else {
         QVERIFY(!scrollArea->verticalScrollBar()->isVisible());
-        form->resize(form->width(), 300);  // the rest as on a small screen
+        mainWindow->resize(mainWindow->width(), 300);  // the rest as on a small screen
         QTRY_VERIFY(scrollArea->verticalScrollBar()->isVisible());
     }
 

@@ -28,7 +28,7 @@ inline void Type(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
 }
 
-class FormSession {
+class WindowSession {
 protected:
     // Start-up as the program does it, less the offscreen platform's warnings
     // about every window it cannot give size hints, raise or let grab the
@@ -65,21 +65,21 @@ protected:
 #endif
     }
 
-    void OpenForm() {
+    void OpenWindow() {
         folder = std::make_unique<TempDir>();
         answers = new Answers;
-        form = new MainWindow;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        mainWindow = new MainWindow;
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
 
     // Fails the test for a modal window that no answer was queued for, an
     // answer left over, or a file left open.
-    void CloseForm() {
+    void CloseWindow() {
         const QStringList unexpected = answers->Unexpected();
         const int pending = answers->Pending();
         delete answers;
-        delete form;
+        delete mainWindow;
         folder.reset();
         QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected modal windows: " + unexpected.join("; ")));
         QCOMPARE(pending, 0);
@@ -88,7 +88,7 @@ protected:
 
     template <class T = QWidget>
     T* Control(const QString& name) const {
-        T* control = form->findChild<T*>(name);
+        T* control = mainWindow->findChild<T*>(name);
         if (!control) qFatal("no control %s", qPrintable(name));
         return control;
     }
@@ -115,7 +115,7 @@ protected:
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 
-    MainWindow* form = nullptr;
+    MainWindow* mainWindow = nullptr;
     Answers* answers = nullptr;
     std::unique_ptr<TempDir> folder;
 };
