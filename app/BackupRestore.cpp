@@ -1,7 +1,6 @@
 #include "app/BackupRestore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include <QDir>
@@ -28,18 +27,7 @@ struct Candidate {
 
 QString Native(const std::filesystem::path& path) { return QDir::toNativeSeparators(ToText(path)); }
 
-QString LocalTimeText(std::chrono::system_clock::time_point when) {
-    const backups::BackupTime t = backups::LocalTime(when);
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-// The time the file last held the copy's bytes; " (2)" for the second copy
-// named in one second.
-QString TimeText(const backups::BackupEntry& entry) {
-    QString text = LocalTimeText(entry.LastKept());
-    if (entry.number > 1) text += QStringLiteral(" (%1)").arg(entry.number);
-    return text;
-}
+QString TimeText(const backups::BackupEntry& entry) { return QString::fromStdString(entry.LastKeptText()); }
 
 QString FolderText(const std::filesystem::path& file) { return Native(fileio::FolderOf(file)); }
 

@@ -448,6 +448,13 @@ std::optional<BackupEntry> ParseBackupName(const path& name, const path& fileNam
 
 Clock::time_point BackupEntry::LastKept() const { return record ? record->lastKept : FromLocalTime(time); }
 
+std::string BackupEntry::LastKeptText() const {
+    const BackupTime t = LocalTime(LastKept());
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return number > 1 ? std::string(text) + " (" + std::to_string(number) + ")" : std::string(text);
+}
+
 namespace {
 
 std::vector<BackupEntry> List(const path& folder, const std::optional<path>& fileName) {

@@ -108,6 +108,9 @@ struct BackupEntry {
     // When the file last held these bytes, as far as is known: the record's
     // last time, else the time in the copy's name.
     std::chrono::system_clock::time_point LastKept() const;
+    // LastKept as the user reads it, in local time: "2026-12-13 14:05:09",
+    // with " (2)" for the second copy named in one second.
+    std::string LastKeptText() const;
 };
 
 // The copies of files named fileName (a name, not a path) in folder, or of

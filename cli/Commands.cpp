@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -410,15 +409,6 @@ int Insert(const std::vector<std::filesystem::path>& args) {
     return Refuse(OpeningQuestion(opening, *asked, "Write the new sound over both copies all the same?"));
 }
 
-std::string TimeText(const backups::BackupEntry& entry) {
-    const backups::BackupTime t = backups::LocalTime(entry.LastKept());
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    std::string result = text;
-    if (entry.number > 1) result += " (" + std::to_string(entry.number) + ")";
-    return result;
-}
-
 int Backups(const std::vector<std::filesystem::path>& args) {
     const Arguments arguments = Parse(args, 1, {}, {});
     const std::filesystem::path& file = arguments.files[0];
@@ -441,7 +431,7 @@ int Backups(const std::vector<std::filesystem::path>& args) {
         } catch (const fileio::FileError& error) {
             holds = "cannot be read: " + error.reason();
         }
-        text += TimeText(entry) + "\t" + std::to_string(entry.size) + " bytes\t" +
+        text += entry.LastKeptText() + "\t" + std::to_string(entry.size) + " bytes\t" +
                 (entry.record ? Shown(fileio::FolderOf(entry.record->origin)) : std::string("origin unknown")) + "\t" +
                 holds + "\t" + Shown(entry.path.filename()) + "\n";
     }
@@ -476,7 +466,7 @@ int Restore(const std::vector<std::filesystem::path>& args) {
         return Refused;
     }
     const backups::BackupEntry& copy = chosen->entry;
-    const std::string time = TimeText(copy), target = Shown(file);
+    const std::string time = copy.LastKeptText(), target = Shown(file);
     if (chosen->source != backups::CopySource::ChosenFile && !arguments.Has("--yes")) {
         const std::string warning =
             copy.record ? "This copy came from " + Shown(copy.record->origin) + ", not from " + target + ".\n"

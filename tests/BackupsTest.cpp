@@ -35,13 +35,14 @@ TEST(BackupNames, TellTheFileTheDateAndTheTime) {
         const char8_t* file;
         int number;
         const char8_t* name;
+        const char* shown;  // what the window and quirnel-cli show of its time
     };
     const Case cases[] = {
-        {u8"topmenu_plugin.rco", 1, u8"topmenu_plugin.rco 2026-12-13 14-05-09.rco"},
-        {u8"ColdBoot.vag", 1, u8"ColdBoot.vag 2026-12-13 14-05-09.vag"},
-        {u8"opening_plugin.rco", 2, u8"opening_plugin.rco 2026-12-13 14-05-09 (2).rco"},
-        {u8"Töne.vag", 13, u8"Töne.vag 2026-12-13 14-05-09 (13).vag"},
-        {u8"README", 1, u8"README 2026-12-13 14-05-09"},
+        {u8"topmenu_plugin.rco", 1, u8"topmenu_plugin.rco 2026-12-13 14-05-09.rco", "2026-12-13 14:05:09"},
+        {u8"ColdBoot.vag", 1, u8"ColdBoot.vag 2026-12-13 14-05-09.vag", "2026-12-13 14:05:09"},
+        {u8"opening_plugin.rco", 2, u8"opening_plugin.rco 2026-12-13 14-05-09 (2).rco", "2026-12-13 14:05:09 (2)"},
+        {u8"Töne.vag", 13, u8"Töne.vag 2026-12-13 14-05-09 (13).vag", "2026-12-13 14:05:09 (13)"},
+        {u8"README", 1, u8"README 2026-12-13 14-05-09", "2026-12-13 14:05:09"},
     };
     for (const Case& c : cases) {
         const std::filesystem::path name = BackupName(std::filesystem::path(c.file), Time, c.number);
@@ -51,6 +52,7 @@ TEST(BackupNames, TellTheFileTheDateAndTheTime) {
         ASSERT_TRUE(entry) << fileio::DisplayPath(name);
         EXPECT_EQ(entry->time, Time);
         EXPECT_EQ(entry->number, c.number);
+        EXPECT_EQ(entry->LastKeptText(), c.shown);
     }
     EXPECT_EQ(BackupName("/some/folder/topmenu_plugin.rco", Time), "topmenu_plugin.rco 2026-12-13 14-05-09.rco");
     EXPECT_EQ(LocalTime(At(Time)), Time);
