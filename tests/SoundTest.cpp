@@ -726,7 +726,7 @@ void SoundTest::conversionEndsWithNothingWritten() {
         }
         ~Hook() { SetSoundSourceHook({}); }
     } hook;
-    QLineEdit* edit = Edit(1);
+    QLineEdit* edit = CaptionEdit(1);
     const QString text = edit->text();
     // Keys as a user types them ahead: into an edit, and Enter for a box.
     const auto typeAhead = [this, edit] {

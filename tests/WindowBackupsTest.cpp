@@ -137,7 +137,7 @@ MenuFixture WindowBackupsTest::LoadedMenuFile(Language language) {
 }
 
 Bytes WindowBackupsTest::PatchSlot4(const QString& text) {
-    ReplaceText(Edit(4), text);
+    ReplaceText(CaptionEdit(4), text);
     answers->PressOk();
     Click(QStringLiteral("patchButton"));
     const QString path = ToQString(*folder / "topmenu_plugin.rco");
@@ -149,7 +149,7 @@ Bytes WindowBackupsTest::PatchSlot4(const QString& text) {
 
 QStringList WindowBackupsTest::EditTexts() const {
     QStringList texts;
-    for (int slot = 1; slot <= 20; ++slot) texts << Edit(slot)->text();
+    for (int slot = 1; slot <= 20; ++slot) texts << CaptionEdit(slot)->text();
     return texts;
 }
 
@@ -296,7 +296,7 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
     const auto path = *folder / "topmenu_plugin.rco";
     const Bytes patched = PatchSlot4(QStringLiteral("Hi"));
     QVERIFY(patched != fixture.bytes);
-    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hi"));
     const auto copies = BackupsOf(WindowBackups(), "topmenu_plugin.rco");
     QCOMPARE(copies.size(), 1u);
     QVERIFY(ReadAll(copies[0].path) == fixture.bytes);
@@ -317,7 +317,7 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
 
     QVERIFY(ReadAll(path) == fixture.bytes);
     for (int slot = 1; slot <= 20; ++slot)
-        QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
+        QCOMPARE(CaptionEdit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
     const backups::BackupEntry kept = BackupHolding(WindowBackups(), "topmenu_plugin.rco", patched);
     QCOMPARE(BackupsOf(WindowBackups(), "topmenu_plugin.rco").size(), 2u);
     QCOMPARE(seen[2].text, Native(path) + " is restored to its copy of " + time +
@@ -685,7 +685,7 @@ void WindowBackupsTest::patchOfAFileChangedSinceItsLoadWaitsForANewLoad() {
             Utf16Field(std::u16string(static_cast<std::size_t>(english.places[slot - 1].limit), u'z')));
     WriteAll(path, behindTheBack);
 
-    ReplaceText(Edit(4), QStringLiteral("Hi"));
+    ReplaceText(CaptionEdit(4), QStringLiteral("Hi"));
     answers->PressOk();
     Click(QStringLiteral("patchButton"));
     const QList<Seen> seen = answers->Take();
@@ -698,12 +698,12 @@ void WindowBackupsTest::patchOfAFileChangedSinceItsLoadWaitsForANewLoad() {
     QVERIFY(BackupNames(WindowBackups()).empty());
     QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
     QVERIFY(!Action("patchAction")->isEnabled());
-    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hi"));
 
     // Loaded again, the edits show what the file holds, and the patch works.
     LoadMenuFile(path);
     answers->Take();
-    for (int slot : slotsChanged) QCOMPARE(Edit(slot)->text(), QString(english.places[slot - 1].limit, u'z'));
+    for (int slot : slotsChanged) QCOMPARE(CaptionEdit(slot)->text(), QString(english.places[slot - 1].limit, u'z'));
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     PatchSlot4(QStringLiteral("Hi"));
     QVERIFY(BackupHolding(WindowBackups(), "topmenu_plugin.rco", behindTheBack).size == behindTheBack.size());

@@ -122,7 +122,7 @@ void WindowFaultTest::Prepare(Action action) {
             answers->ChooseFile(ToQString(MenuPath()));
             Click(QStringLiteral("openMenuButton"));
             const auto texts = EditedTexts();
-            for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QString::fromStdString(texts[slot - 1]));
+            for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QString::fromStdString(texts[slot - 1]));
         }
     } else {
         answers->ChooseFile(ToQString(OpeningPath()));
@@ -193,7 +193,7 @@ void WindowFaultTest::BeforeWindowRun(Action action) {
     answers->ChooseFile(ToQString(MenuPath()));
     Click(QStringLiteral("openMenuButton"));
     const auto texts = EditedTexts();
-    for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QString::fromStdString(texts[slot - 1]));
+    for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QString::fromStdString(texts[slot - 1]));
     answers->Take();
 }
 
@@ -201,7 +201,7 @@ void WindowFaultTest::BeforeWindowRun(Action action) {
 void WindowFaultTest::CheckCleanRun(Action action) {
     const QStringList logBefore = LogLines();
     if (action == Action::Load)
-        for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QStringLiteral("-"));
+        for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QStringLiteral("-"));
     Start(action, action == Action::Patch);
     const QList<Seen> seen = answers->Take();
     QVERIFY(answers->Unexpected().isEmpty());
@@ -211,7 +211,7 @@ void WindowFaultTest::CheckCleanRun(Action action) {
     switch (action) {
         case Action::Load:
             for (int slot = 1; slot <= 20; ++slot)
-                QCOMPARE(Edit(slot)->text(), QString::fromLatin1(menu.texts[slot - 1]));
+                QCOMPARE(CaptionEdit(slot)->text(), QString::fromLatin1(menu.texts[slot - 1]));
             break;
         case Action::Patch: {
             QCOMPARE(seen.value(0).text, ToQString(MenuPath()) + " patched!");
@@ -299,7 +299,7 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
 
             const QStringList logBefore = LogLines();
             if (action == Action::Load)
-                for (int slot = 1; slot <= 20; ++slot) Edit(slot)->setText(QStringLiteral("-"));
+                for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QStringLiteral("-"));
             std::size_t operations = 0;
             BeforeWindowRun(action);
             {
@@ -373,8 +373,8 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
             if (action == Action::Load)
                 for (int slot = 1; slot <= 20; ++slot) {
                     const QString loaded = QString::fromLatin1(menu.texts[slot - 1]);
-                    QVERIFY2(Edit(slot)->text() == (slot <= core.delivered ? loaded : QStringLiteral("-")),
-                             qPrintable(where + QStringLiteral(", Edit%1").arg(slot)));
+                    QVERIFY2(CaptionEdit(slot)->text() == (slot <= core.delivered ? loaded : QStringLiteral("-")),
+                             qPrintable(where + QStringLiteral(", captionEdit%1").arg(slot)));
                 }
 
             // The window goes on: the same action, without a fault, works

@@ -269,8 +269,8 @@ void WindowTest::startsAsLaidOut() {
 
     // Before a language is chosen each edit takes one character.
     for (int slot = 1; slot <= 20; ++slot) {
-        Type(Edit(slot), QStringLiteral("ab"));
-        QCOMPARE(Edit(slot)->text(), QStringLiteral("a"));
+        Type(CaptionEdit(slot), QStringLiteral("ab"));
+        QCOMPARE(CaptionEdit(slot)->text(), QStringLiteral("a"));
     }
     QCOMPARE(QFontInfo(mainWindow->font()).pixelSize(), 11);
 }
@@ -453,10 +453,10 @@ void WindowTest::menuRoadPatchesTheFile() {
     QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     for (int slot = 1; slot <= 20; ++slot)
-        QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
+        QCOMPARE(CaptionEdit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
 
-    ReplaceText(Edit(4), QStringLiteral("Hi"));
-    ReplaceText(Edit(19), QString::fromLatin1("Spi\xE9le"));
+    ReplaceText(CaptionEdit(4), QStringLiteral("Hi"));
+    ReplaceText(CaptionEdit(19), QString::fromLatin1("Spi\xE9le"));
     answers->PressOk();
     Click(QStringLiteral("patchButton"));
 
@@ -479,7 +479,7 @@ void WindowTest::menuRoadPatchesTheFile() {
     QCOMPARE(QDir::toNativeSeparators(Control<QFileDialog>(QStringLiteral("menuFileDialog"))->directory().absolutePath()),
              ToQString(folder->path()));
     QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
-    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hi"));
 }
 
 // Texts loaded under one edition never go to the other edition's places: the
@@ -493,19 +493,19 @@ void WindowTest::otherEditionAfterALoadWaitsForAnotherLoad() {
     LoadMenuFile(path);
     answers->Take();
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
-    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+    QCOMPARE(CaptionEdit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 
     Click(QStringLiteral("germanButton"));
     QVERIFY(!Control<QRadioButton>(QStringLiteral("englishButton"))->isChecked());
-    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 20 characters"));
-    QCOMPARE(Edit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
+    QCOMPARE(CaptionEdit(3)->toolTip(), QStringLiteral("Up to 20 characters"));
+    QCOMPARE(CaptionEdit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
     // Slot 5 holds 5 characters, one more than its German limit: the text stays.
     for (int slot = 1; slot <= 20; ++slot)
-        QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
+        QCOMPARE(CaptionEdit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
     QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
     // Neither Alt+P nor P on the language button patches (a box would fail the test).
     QVERIFY(MainWindowActive());
-    QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(CaptionEdit(2), Qt::Key_P, Qt::AltModifier);
     QTest::keyClick(Control(QStringLiteral("germanButton")), Qt::Key_P);
     QTest::qWait(300);
 
@@ -517,7 +517,7 @@ void WindowTest::otherEditionAfterALoadWaitsForAnotherLoad() {
     // Loaded again, the patch goes to the English places.
     LoadMenuFile(path);
     answers->Take();
-    ReplaceText(Edit(5), QStringLiteral("Mail"));
+    ReplaceText(CaptionEdit(5), QStringLiteral("Mail"));
     answers->PressOk();
     Click(QStringLiteral("patchButton"));
     QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
@@ -561,7 +561,7 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
     Click(QStringLiteral("englishButton"));
     LoadMenuFile(good);
     answers->Take();
-    ReplaceText(Edit(1), QStringLiteral("Hi"));
+    ReplaceText(CaptionEdit(1), QStringLiteral("Hi"));
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
     {
         std::optional<fileio::File> holder;
@@ -576,7 +576,7 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
     QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(bad));
     QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
     QVERIFY(MainWindowActive());
-    QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(CaptionEdit(2), Qt::Key_P, Qt::AltModifier);
     QTest::qWait(300);
     QVERIFY(Snapshot(folder->path()) == before);
 
@@ -667,7 +667,7 @@ void WindowTest::loadOfAnotherEditionWarnsAndThePatchAsks() {
     Bytes expected = bytes;
     for (int n = 0; n < 20; ++n)
         Put(expected, loadedAs.places[n].offset,
-            PatchedField(Edit(n + 1)->text().toLatin1().toStdString(), loadedAs.places[n].limit));
+            PatchedField(CaptionEdit(n + 1)->text().toLatin1().toStdString(), loadedAs.places[n].limit));
     QVERIFY(ReadAll(path) == expected);
 }
 
@@ -684,7 +684,7 @@ void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
     answers->PressOk();  // the warning: slot 3 does not fill its place
     Click(QStringLiteral("openMenuButton"));
     QVERIFY(answers->Take().value(1).text.contains("the texts of slot 3 do not fill"));
-    QLineEdit* edit = Edit(3);
+    QLineEdit* edit = CaptionEdit(3);
     QCOMPARE(edit->text(), QStringLiteral("ABCDEFGHIJKLMN"));
 
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -726,7 +726,7 @@ void WindowTest::limitsBoundOnlyWhatTheUserAdds() {
 
 void WindowTest::editsTakeOnlyIso8859_1() {
     Click(QStringLiteral("germanButton"));
-    QLineEdit* edit = Edit(19);
+    QLineEdit* edit = CaptionEdit(19);
     QTest::mouseClick(edit, Qt::LeftButton);
     Type(edit, QString::fromLatin1("\xC4") + QStringLiteral("\u20AC\u0100") + QString::fromLatin1("\xFF"));
     QCOMPARE(edit->text(), QString::fromLatin1("\xC4\xFF"));
@@ -1173,7 +1173,7 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
     WriteAll(missing, fixture.bytes);
     LoadMenuFile(missing);
     answers->Take();
-    QCOMPARE(Edit(20)->text(), QString::fromLatin1(fixture.texts[19]));
+    QCOMPARE(CaptionEdit(20)->text(), QString::fromLatin1(fixture.texts[19]));
 
     // A write that fails in the middle of an insertion: the lines so far stay in
     // the log, the error box follows.
@@ -1202,7 +1202,7 @@ void WindowTest::errorsEndInTheErrorBoxAndTheWindowGoesOn() {
 
     // A character the file cannot hold never gets into an edit by typing; set
     // by other means, it stops the patch before anything is written.
-    Edit(1)->setText(QStringLiteral("\u20AC"));
+    CaptionEdit(1)->setText(QStringLiteral("\u20AC"));
     answers->PressOk();
     Click(QStringLiteral("patchButton"));
     box = answers->Take().value(0);
@@ -1263,12 +1263,12 @@ void WindowTest::progressLogWrapsAndShowsItsNewestLine() {
 }
 
 void WindowTest::acceleratorsClickEnabledButtons() {
-    QWidget* edit = Edit(2);
+    QWidget* edit = CaptionEdit(2);
     QTest::mouseClick(edit, Qt::LeftButton);
     // Disabled buttons: nothing opens (an unexpected dialog or box fails the test).
     for (Qt::Key key : {Qt::Key_P, Qt::Key_E, Qt::Key_I}) QTest::keyClick(edit, key, Qt::AltModifier);
     QTest::qWait(300);
-    QCOMPARE(Edit(2)->text(), QString());
+    QCOMPARE(CaptionEdit(2)->text(), QString());
 
     const auto openingPath = *folder / "opening_plugin.rco";
     WriteAll(openingPath, OpeningFile(9));
@@ -1291,7 +1291,7 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     // language button or a flat button (it used to click there: a bare letter
     // never starts a write now). An unexpected dialog would fail the test.
     Type(edit, QStringLiteral("e"));
-    QCOMPARE(Edit(2)->text(), QStringLiteral("e"));
+    QCOMPARE(CaptionEdit(2)->text(), QStringLiteral("e"));
     QTest::qWait(300);
     QCOMPARE(LogLines().size(), 6);
     Click(QStringLiteral("englishButton"));
@@ -1331,7 +1331,7 @@ void WindowTest::acceleratorsClickEnabledButtons() {
     // Shift with it too.
     QVERIFY(MainWindowActive());
     answers->PressOk();
-    QTest::keyClick(Edit(2), Qt::Key_P, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(CaptionEdit(2), Qt::Key_P, Qt::AltModifier | Qt::ShiftModifier);
     QTRY_COMPARE(answers->Count(), 1);
     QCOMPARE(answers->Take().value(0).text, ToQString(menuPath) + " patched!");
 }
@@ -1396,14 +1396,14 @@ void WindowTest::tabOrderAndFocus() {
     QTest::keyClick(Control(QStringLiteral("germanButton")), Qt::Key_Left);
     QVERIFY(Control<QRadioButton>(QStringLiteral("englishButton"))->isChecked());
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("englishButton"));
-    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+    QCOMPARE(CaptionEdit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 
     // A flat button leaves the focus where it is, also after its dialog.
-    QTest::mouseClick(Edit(7), Qt::LeftButton);
+    QTest::mouseClick(CaptionEdit(7), Qt::LeftButton);
     answers->Cancel();
     Click(QStringLiteral("openOpeningButton"));
     QCOMPARE(answers->Take().size(), 1);
-    QTRY_COMPARE(QApplication::focusWidget(), Edit(7));
+    QTRY_COMPARE(QApplication::focusWidget(), CaptionEdit(7));
 }
 
 void WindowTest::smallWindowScrollsAllControlsTogether() {
@@ -1627,7 +1627,7 @@ void WindowTest::rcoDialogsShowRenamedCopies() {
     QCOMPARE(listed, rcoFiles);
     // The copy chosen is the box's file: a menu file loads its captions.
     QCOMPARE(Control<QLineEdit>(QString::fromLatin1(menu ? "menuPathField" : "openingPathField"))->text(), chosen);
-    if (menu) QCOMPARE(Edit(1)->text(), QString::fromLatin1(menuFile.texts[0]));
+    if (menu) QCOMPARE(CaptionEdit(1)->text(), QString::fromLatin1(menuFile.texts[0]));
 }
 
 // The list of completions for a typed name closes with its dialog: left on
@@ -1670,8 +1670,8 @@ void WindowTest::focusGoesToTheFirstEditAfterALoad() {
     WriteAll(path, bytes);
     LoadMenuFile(path);
     answers->Take();
-    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
-    Type(Edit(1), QStringLiteral("p"));
+    QTRY_COMPARE(QApplication::focusWidget(), CaptionEdit(1));
+    Type(CaptionEdit(1), QStringLiteral("p"));
     QTest::qWait(300);
     QCOMPARE(answers->Count(), 0);
     QVERIFY(ReadAll(path) == bytes);
@@ -1686,13 +1686,13 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
     Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     answers->Take();
-    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
+    QTRY_COMPARE(QApplication::focusWidget(), CaptionEdit(1));
 
-    const QImage framed = image(Edit(1));
-    QTest::keyClick(Edit(1), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Edit(2));
-    const QImage plain = image(Edit(1));
-    const QRgb base = Edit(1)->palette().color(QPalette::Base).rgb();
+    const QImage framed = image(CaptionEdit(1));
+    QTest::keyClick(CaptionEdit(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), CaptionEdit(2));
+    const QImage plain = image(CaptionEdit(1));
+    const QRgb base = CaptionEdit(1)->palette().color(QPalette::Base).rgb();
     QCOMPARE(plain.pixel(0, 0), base);
     QVERIFY(framed.pixel(0, 0) != base);
 
@@ -1717,11 +1717,11 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
     QCOMPARE(answers->Take().size(), 1);
     QVERIFY(keptInDialog);
     QCOMPARE(shownInDialog, 0);
-    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
+    QTRY_COMPARE(QApplication::focusWidget(), CaptionEdit(1));
     QCOMPARE(HighlightedPixels(image(opening)), 0);
-    QTest::keyClick(Edit(1), Qt::Key_A, Qt::ControlModifier);
-    QVERIFY(HighlightedPixels(image(Edit(1))) > 0);
-    for (int slot = 2; slot <= 20; ++slot) QCOMPARE(HighlightedPixels(image(Edit(slot))), 0);
+    QTest::keyClick(CaptionEdit(1), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(HighlightedPixels(image(CaptionEdit(1))) > 0);
+    for (int slot = 2; slot <= 20; ++slot) QCOMPARE(HighlightedPixels(image(CaptionEdit(slot))), 0);
     QCOMPARE(HighlightedPixels(image(opening)), 0);
 
     // The progress log the same way.
@@ -1737,8 +1737,8 @@ void WindowTest::onlyTheFocusedEditShowsFocusAndSelection() {
     QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
     const QImage logFocused = image(log->viewport());
     QVERIFY(HighlightedPixels(logFocused) > 0);
-    QCOMPARE(HighlightedPixels(image(Edit(1))), 0);
-    QTest::mouseClick(Edit(2), Qt::LeftButton);
+    QCOMPARE(HighlightedPixels(image(CaptionEdit(1))), 0);
+    QTest::mouseClick(CaptionEdit(2), Qt::LeftButton);
     const QImage logPlain = image(log->viewport());
     QCOMPARE(HighlightedPixels(logPlain), 0);
     QCOMPARE(logPlain.pixel(0, 0), log->palette().color(QPalette::Base).rgb());
@@ -1826,13 +1826,13 @@ void WindowTest::menuBarCarriesEveryAction() {
 
     // Alt+F opens the File menu from a caption, and Escape closes it.
     QVERIFY(MainWindowActive());
-    Edit(1)->setFocus();
-    const QString caption = Edit(1)->text();
-    QTest::keyClick(Edit(1), Qt::Key_F, Qt::AltModifier);
+    CaptionEdit(1)->setFocus();
+    const QString caption = CaptionEdit(1)->text();
+    QTest::keyClick(CaptionEdit(1), Qt::Key_F, Qt::AltModifier);
     QTRY_COMPARE(QApplication::activePopupWidget(), Control(QStringLiteral("fileMenu")));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!Control(QStringLiteral("fileMenu"))->isVisible());
-    QCOMPARE(Edit(1)->text(), caption);  // no "f" typed
+    QCOMPARE(CaptionEdit(1)->text(), caption);  // no "f" typed
 
     // Ctrl+Q closes the window.
     QVERIFY(MainWindowActive());
@@ -1967,10 +1967,10 @@ void WindowTest::menuRoadByKeysAlone() {
     }
     QCOMPARE(answers->Take().value(0).name, QStringLiteral("menuFileDialog"));
     QVERIFY(MainWindowActive());
-    QTRY_COMPARE(QApplication::focusWidget(), Edit(1));
+    QTRY_COMPARE(QApplication::focusWidget(), CaptionEdit(1));
     Press(Qt::Key_A, Qt::ControlModifier);
-    Type(Edit(1), QStringLiteral("Hi"));
-    QCOMPARE(Edit(1)->text(), QStringLiteral("Hi"));
+    Type(CaptionEdit(1), QStringLiteral("Hi"));
+    QCOMPARE(CaptionEdit(1)->text(), QStringLiteral("Hi"));
 
     answers->PressOk();
     if (shortcuts) {
@@ -2050,7 +2050,7 @@ void WindowTest::arrowsMoveBetweenTheEnabledLanguages() {
         QCOMPARE(checked(), QStringLiteral("englishButton"));
         QCOMPARE(FocusName(), QStringLiteral("englishButton"));
     }
-    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+    QCOMPARE(CaptionEdit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 }
 
 // Every control a user acts on shows where the focus is, in a light and a dark
@@ -2185,12 +2185,12 @@ void WindowTest::firstStepsSayWhy() {
     QCOMPARE(QAccessible::queryAccessibleInterface(choose)->text(QAccessible::Name),
              QStringLiteral("Choose topmenu_plugin.rco"));
     // Each caption's limit, for a screen reader too, follows the edition.
-    QCOMPARE(QAccessible::queryAccessibleInterface(Edit(3))->text(QAccessible::Description),
+    QCOMPARE(QAccessible::queryAccessibleInterface(CaptionEdit(3))->text(QAccessible::Description),
              QStringLiteral("Up to 20 characters"));
     Click(QStringLiteral("englishButton"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(Edit(3))->text(QAccessible::Description),
+    QCOMPARE(QAccessible::queryAccessibleInterface(CaptionEdit(3))->text(QAccessible::Description),
              QStringLiteral("Up to 10 characters"));
-    QCOMPARE(Edit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
+    QCOMPARE(CaptionEdit(3)->toolTip(), QStringLiteral("Up to 10 characters"));
 }
 
 // A file of the other edition: Yes (Enter's answer) checks that edition's
@@ -2214,12 +2214,12 @@ void WindowTest::loadAsTheOtherEdition() {
     QVERIFY(seen[1].text.endsWith("It is one of the German edition. Load it as German?"));
     QVERIFY(Control<QRadioButton>(QStringLiteral("germanButton"))->isChecked());
     QVERIFY(!Control<QRadioButton>(QStringLiteral("englishButton"))->isChecked());
-    QCOMPARE(Edit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
-    for (int slot = 1; slot <= 20; ++slot) QCOMPARE(Edit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
+    QCOMPARE(CaptionEdit(19)->toolTip(), QStringLiteral("Up to 28 characters"));
+    for (int slot = 1; slot <= 20; ++slot) QCOMPARE(CaptionEdit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 
     // Loaded as German, it patches without a question, at the German places.
-    ReplaceText(Edit(9), QStringLiteral("Optionen"));
+    ReplaceText(CaptionEdit(9), QStringLiteral("Optionen"));
     answers->PressOk();
     Click(QStringLiteral("patchButton"));
     QCOMPARE(answers->Take().value(0).text, ToQString(path) + " patched!");
@@ -2267,7 +2267,7 @@ void WindowTest::pasteKeepsWhatTheMenuCanShow() {
     QFETCH(QString, after);
     QFETCH(QString, note);
     Click(QStringLiteral("englishButton"));
-    QLineEdit* edit = Edit(4);
+    QLineEdit* edit = CaptionEdit(4);
     ReplaceText(edit, QString(before).remove(u'[').remove(u']'));
     if (before.contains(u'['))
         edit->setSelection(static_cast<int>(before.indexOf(u'[')), static_cast<int>(before.indexOf(u']') - before.indexOf(u'[') - 1));
@@ -2311,20 +2311,20 @@ void WindowTest::loadedCaptionsLoseTheirPadding() {
     Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     QCOMPARE(answers->Take().size(), 1);  // it fits: no warning
-    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
-    QCOMPARE(Edit(19)->text(), QString());
-    QCOMPARE(Edit(2)->text(), QStringLiteral(" a b"));  // spaces before the text stay
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hi"));
+    QCOMPARE(CaptionEdit(19)->text(), QString());
+    QCOMPARE(CaptionEdit(2)->text(), QStringLiteral(" a b"));  // spaces before the text stay
 
     answers->PressOk();
     Click(QStringLiteral("patchButton"));
     answers->Take();
     QVERIFY(ReadAll(path) == fixture.bytes);
 
-    QTest::mouseClick(Edit(4), Qt::LeftButton);
-    QTest::keyClick(Edit(4), Qt::Key_End);
+    QTest::mouseClick(CaptionEdit(4), Qt::LeftButton);
+    QTest::keyClick(CaptionEdit(4), Qt::Key_End);
     QToolTip::hideText();
-    Type(Edit(4), QStringLiteral("123456789"));
-    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi123456"));
+    Type(CaptionEdit(4), QStringLiteral("123456789"));
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hi123456"));
     // Typing past the limit says so, as a paste cut there does.
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("Cut to 8 characters"));
@@ -2340,7 +2340,7 @@ void WindowTest::pastedLineBreakReachesTheFileAsASpace() {
     Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     answers->Take();
-    QLineEdit* edit = Edit(19);  // 18 characters
+    QLineEdit* edit = CaptionEdit(19);  // 18 characters
     QTest::mouseClick(edit, Qt::LeftButton);
     edit->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("Line one\nLine two\u0007"));
@@ -2403,9 +2403,9 @@ void WindowTest::closingAsksAboutChangedCaptions() {
     Click(QStringLiteral("openMenuButton"));
     answers->Take();
 
-    const QString loaded = Edit(4)->text();
-    if (change != QLatin1String("unchanged")) ReplaceText(Edit(4), QStringLiteral("Hi"));
-    if (change == QLatin1String("changed back")) ReplaceText(Edit(4), loaded);
+    const QString loaded = CaptionEdit(4)->text();
+    if (change != QLatin1String("unchanged")) ReplaceText(CaptionEdit(4), QStringLiteral("Hi"));
+    if (change == QLatin1String("changed back")) ReplaceText(CaptionEdit(4), loaded);
     if (change == QLatin1String("patched")) {
         answers->PressOk();
         Click(QStringLiteral("patchButton"));
@@ -2475,11 +2475,11 @@ void WindowTest::languageSwitchAsksAboutChangedCaptions() {
     Click(QStringLiteral("englishButton"));
     LoadMenuFile(path);
     answers->Take();
-    ReplaceText(Edit(4), QStringLiteral("Hi"));
-    ReplaceText(Edit(19), QStringLiteral("Bye"));
-    const QString loaded7 = Edit(7)->text();
-    ReplaceText(Edit(7), QStringLiteral("Gone"));
-    ReplaceText(Edit(7), loaded7);  // changed back: not named
+    ReplaceText(CaptionEdit(4), QStringLiteral("Hi"));
+    ReplaceText(CaptionEdit(19), QStringLiteral("Bye"));
+    const QString loaded7 = CaptionEdit(7)->text();
+    ReplaceText(CaptionEdit(7), QStringLiteral("Gone"));
+    ReplaceText(CaptionEdit(7), loaded7);  // changed back: not named
 
     if (answer == QLatin1String("Yes")) answers->PressYes();
     if (answer == QLatin1String("No")) answers->PressNo();
@@ -2494,8 +2494,8 @@ void WindowTest::languageSwitchAsksAboutChangedCaptions() {
     }
     const QList<Seen> asked = answers->Take();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].text, "The captions of " + ToQString(path) + " have changed: " + Edit(4)->accessibleName() + ", " +
-                                Edit(19)->accessibleName() +
+    QCOMPARE(asked[0].text, "The captions of " + ToQString(path) + " have changed: " + CaptionEdit(4)->accessibleName() + ", " +
+                                CaptionEdit(19)->accessibleName() +
                                 ". Under the German edition they cannot be patched, and a new load of the file "
                                 "replaces them.\n\nSwitch to German all the same?");
     QCOMPARE(asked[0].buttons, 2);
@@ -2505,9 +2505,9 @@ void WindowTest::languageSwitchAsksAboutChangedCaptions() {
     QCOMPARE(english->isChecked(), !switched);
     QVERIFY(MainWindowActive());
     if (byArrow) QCOMPARE(FocusName(), QString::fromLatin1(switched ? "germanButton" : "englishButton"));
-    QCOMPARE(Edit(3)->toolTip(), switched ? QStringLiteral("Up to 20 characters") : QStringLiteral("Up to 10 characters"));
-    QCOMPARE(Edit(4)->text(), QStringLiteral("Hi"));
-    QCOMPARE(Edit(19)->text(), QStringLiteral("Bye"));
+    QCOMPARE(CaptionEdit(3)->toolTip(), switched ? QStringLiteral("Up to 20 characters") : QStringLiteral("Up to 10 characters"));
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hi"));
+    QCOMPARE(CaptionEdit(19)->text(), QStringLiteral("Bye"));
     QCOMPARE(Control(QStringLiteral("patchButton"))->isEnabled(), !switched);
 
     if (!switched) answers->PressCancel();  // the close asks, and stays
@@ -2536,14 +2536,14 @@ void WindowTest::dropsChooseFiles() {
     Click(QStringLiteral("englishButton"));
     QVERIFY(DropFile(menuBox, menuPath));
     QTRY_COMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(menuPath));
-    QCOMPARE(Edit(4)->text(), QString::fromLatin1(fixture.texts[3]));
+    QCOMPARE(CaptionEdit(4)->text(), QString::fromLatin1(fixture.texts[3]));
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 
     // Dropped on an edit of the box, it is still the box's: the file loads
     // again, and its name is not typed into the caption.
-    ReplaceText(Edit(4), QStringLiteral("x"));
-    QVERIFY(DropFile(Edit(4), menuPath));
-    QTRY_COMPARE(Edit(4)->text(), QString::fromLatin1(fixture.texts[3]));
+    ReplaceText(CaptionEdit(4), QStringLiteral("x"));
+    QVERIFY(DropFile(CaptionEdit(4), menuPath));
+    QTRY_COMPARE(CaptionEdit(4)->text(), QString::fromLatin1(fixture.texts[3]));
     answers->Cancel();
     Click(QStringLiteral("openMenuButton"));
     Seen seen = answers->Take().value(0);
@@ -2551,11 +2551,11 @@ void WindowTest::dropsChooseFiles() {
     QCOMPARE(seen.fileName, QStringLiteral("topmenu_plugin.rco"));
 
     // Text dropped on a caption is pasted where it is dropped, with the paste's rules.
-    ReplaceText(Edit(4), QStringLiteral("ab"));
+    ReplaceText(CaptionEdit(4), QStringLiteral("ab"));
     QMimeData text;
     text.setText(QStringLiteral("\u2013Hi"));
-    QVERIFY(Drop(Edit(4), text, QPointF(1, 5)));
-    QCOMPARE(Edit(4)->text(), QStringLiteral("Hiab"));
+    QVERIFY(Drop(CaptionEdit(4), text, QPointF(1, 5)));
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hiab"));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("Left out 1 character that the menu cannot show"));
 
     const Bytes opening = OpeningFile(21);
@@ -2629,9 +2629,9 @@ void WindowTest::fitsTheScreen() {
     QVERIFY2(bar->value() > 0, "the wheel did not scroll");
 
     bar->setValue(0);
-    Edit(1)->setFocus(Qt::TabFocusReason);
+    CaptionEdit(1)->setFocus(Qt::TabFocusReason);
     QVERIFY2(TabTo(QStringLiteral("captionEdit20")), qPrintable(FocusName()));
-    const QRect shown = QRect(Edit(20)->mapTo(scrollArea->viewport(), QPoint()), Edit(20)->size());
+    const QRect shown = QRect(CaptionEdit(20)->mapTo(scrollArea->viewport(), QPoint()), CaptionEdit(20)->size());
     QVERIFY2(scrollArea->viewport()->rect().contains(shown), "the focused caption is scrolled out of view");
 }
 

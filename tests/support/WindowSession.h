@@ -92,7 +92,7 @@ protected:
         if (!control) qFatal("no control %s", qPrintable(name));
         return control;
     }
-    QLineEdit* Edit(int slot) const { return Control<QLineEdit>(QStringLiteral("captionEdit%1").arg(slot)); }
+    QLineEdit* CaptionEdit(int slot) const { return Control<QLineEdit>(QStringLiteral("captionEdit%1").arg(slot)); }
     void Click(const QString& name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
     // Replaces the edit's text as a user does: a click, Ctrl+A, Delete, typing.
     void ReplaceText(QLineEdit* edit, const QString& text) {
