@@ -1,10 +1,8 @@
-// The edit of one menu string, with the validator that bounds what the user
-// adds to it.
+// The edit of one menu string, and the characters a caption holds.
 #pragma once
 
 #include <QClipboard>
 #include <QLineEdit>
-#include <QValidator>
 
 // The menu file stores the values 1 to 255 of ISO 8859-1; 0 would end the string.
 inline bool IsMenuCharacter(QChar character) { return character.unicode() >= 1 && character.unicode() <= 0xFF; }
@@ -68,17 +66,4 @@ private:
 
     int limit_ = 1;
     QString written_;
-};
-
-// Bounds what the user types or pastes into a menu edit. It compares each
-// change with the text before it, so a text longer than the limit that is
-// already there can shrink but not grow.
-class TMenuTextValidator : public QValidator {
-public:
-    explicit TMenuTextValidator(TMenuEdit* edit);
-    State validate(QString& input, int& position) const override;
-
-private:
-    TMenuEdit* edit_;
-    QString before_;
 };

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QWidget>
 
@@ -17,24 +18,6 @@
 #include "fileio/File.h"
 
 namespace {
-
-#if QUIRNEL_SOUND
-// The panel shows the sound of the file once an insertion is over, however
-// it ended: written, declined, refused or failed part way.
-class TShowSoundAfter {
-public:
-    TShowSoundAfter(TSoundPanel* panel, const std::filesystem::path& opening) : panel_(panel), opening_(opening) {}
-    ~TShowSoundAfter() {
-        if (panel_) panel_->ShowSoundOf(opening_);
-    }
-    TShowSoundAfter(const TShowSoundAfter&) = delete;
-    TShowSoundAfter& operator=(const TShowSoundAfter&) = delete;
-
-private:
-    TSoundPanel* panel_;
-    const std::filesystem::path& opening_;
-};
-#endif
 
 // The file's size as the system reports it, without opening the file;
 // none for a missing file or one the system gives no size for.
@@ -98,7 +81,11 @@ void TSoundActions::Insert(const QString& openingText, const QString& chosenText
     const std::filesystem::path chosen = ToPath(chosenText);
 #if QUIRNEL_SOUND
     const std::filesystem::path opening = ToPath(openingText);
-    const TShowSoundAfter showSoundAfter(panel_, opening);
+    // The panel shows the sound of the file once the insertion is over, however
+    // it ended: written, declined, refused or failed part way.
+    const auto showSoundAfter = qScopeGuard([this, &opening] {
+        if (panel_) panel_->ShowSoundOf(opening);
+    });
     if (startsound::IsSoundFileToConvert(chosen)) return InsertConverted(openingText, chosen);
 #endif
     InsertVag(openingText, chosen);

@@ -7,11 +7,11 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 
 #include "app/ActionButton.h"
 #include "app/SoundOutput.h"
+#include "app/Waveform.h"
 #include "startsound/SoundCopy.h"
 #include "startsound/StartupSound.h"
 #include "vagcodec/VagCodec.h"
@@ -28,52 +28,6 @@ QLabel* NewInfoLabel(QWidget* parent, const char* name, int top) {
 
 }  // namespace
 
-TWaveform::TWaveform(QWidget* parent) : QWidget(parent) {}
-
-void TWaveform::SetSamples(std::span<const std::int16_t> samples) {
-    text_.clear();
-    detail_.clear();
-    columns_.clear();
-    const std::size_t count = samples.size(), width = static_cast<std::size_t>(std::max(1, this->width()));
-    for (std::size_t x = 0; x < width; ++x) {
-        const std::size_t begin = x * count / width, end = std::max(begin + 1, (x + 1) * count / width);
-        if (begin >= count) break;
-        const auto [low, high] = std::minmax_element(samples.begin() + begin, samples.begin() + std::min(end, count));
-        columns_.emplace_back(*low, *high);
-    }
-    update();
-}
-
-void TWaveform::SetText(const QString& text, const QString& detail) {
-    columns_.clear();
-    text_ = text;
-    detail_ = detail;
-    update();
-}
-
-void TWaveform::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Base));
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    const int middle = height() / 2, half = height() / 2 - 2;
-    if (!text_.isEmpty()) {
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(rect().adjusted(4, 0, -4, -half / 2), Qt::AlignCenter, text_);
-        QFont small = font();
-        small.setPixelSize(std::max(8, font().pixelSize() - 1));
-        painter.setFont(small);
-        painter.drawText(QRect(4, middle + 4, width() - 8, half - 4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         detail_);
-        return;
-    }
-    painter.drawLine(1, middle, width() - 2, middle);
-    painter.setPen(palette().color(QPalette::Highlight));
-    const auto y = [middle, half](int sample) { return middle - sample * half / 32768; };
-    for (std::size_t x = 0; x < columns_.size(); ++x)
-        painter.drawLine(static_cast<int>(x), y(columns_[x].second), static_cast<int>(x), y(columns_[x].first));
-}
-
 TSoundPanel::TSoundPanel(QWidget* parent) : QGroupBox(QStringLiteral("Sound: "), parent) {
     setObjectName(QStringLiteral("soundPanel"));
     CreateControls();
@@ -83,9 +37,9 @@ TSoundPanel::TSoundPanel(QWidget* parent) : QGroupBox(QStringLiteral("Sound: "),
 TSoundPanel::~TSoundPanel() = default;
 
 void TSoundPanel::CreateControls() {
-    Waveform = new TWaveform(this);
-    Waveform->setObjectName(QStringLiteral("Waveform"));
-    Waveform->setGeometry(8, 20, 297, 216);
+    waveform = new TWaveform(this);
+    waveform->setObjectName(QStringLiteral("waveform"));
+    waveform->setGeometry(8, 20, 297, 216);
     sampleRateLabel = NewInfoLabel(this, "sampleRateLabel", 244);
     lengthLabel = NewInfoLabel(this, "lengthLabel", 262);
     roomLabel = NewInfoLabel(this, "roomLabel", 280);
@@ -145,7 +99,7 @@ void TSoundPanel::ShowImage(std::span<const unsigned char> image, const QString&
     pcm_ = QByteArray(reinterpret_cast<const char*>(sound->samples.data()),
                       static_cast<qsizetype>(sound->samples.size() * sizeof(std::int16_t)));
     sampleRate_ = sound->sampleRate;
-    Waveform->SetSamples(sound->samples);
+    waveform->SetSamples(sound->samples);
     // A rate outside the plausible range comes from a damaged or forged
     // header: it is shown as such, and no length is computed from it.
     const bool plausible = vagcodec::IsPlausibleRate(sampleRate_);
@@ -166,7 +120,7 @@ void TSoundPanel::ShowImage(std::span<const unsigned char> image, const QString&
 void TSoundPanel::ShowNoSound(const QString& detail) {
     pcm_.clear();
     sampleRate_ = 0;
-    Waveform->SetText(tr("No sound"), detail);
+    waveform->SetText(tr("No sound"), detail);
     sampleRateLabel->setText(tr("Sample rate:"));
     lengthLabel->setText(tr("Length:"));
     roomLabel->setText(tr("Room:"));

@@ -29,6 +29,7 @@
 #include "app/SoundFile.h"
 #include "app/SoundOutput.h"
 #include "app/SoundPanel.h"
+#include "app/Waveform.h"
 #include "backups/Backups.h"
 #include "startsound/StartupSound.h"
 #include "support/WindowSession.h"
@@ -242,7 +243,7 @@ private:
     // whether to write it with Enter, which writes it.
     void InsertAndWrite(const std::filesystem::path& sound);
     QString Shown(const char* label) const { return Control<QLabel>(QString::fromLatin1(label))->text(); }
-    TWaveform* Waveform() const { return Control<TWaveform>(QStringLiteral("Waveform")); }
+    TWaveform* Waveform() const { return Control<TWaveform>(QStringLiteral("waveform")); }
     QToolButton* PlayButton() const { return Control<QToolButton>(QStringLiteral("playButton")); }
     void CheckShows(const Samples& samples, std::uint32_t rate);
 };

@@ -15,7 +15,7 @@
 
 #include "app/BackupsFolder.h"
 #if QUIRNEL_SOUND
-#include "app/SoundPanel.h"
+#include "app/Waveform.h"
 #endif
 #include "backups/Backups.h"
 #include "menutext/LanguageProfile.h"
@@ -344,7 +344,7 @@ void WindowBackupsTest::restoreOfTheOpeningFileShowsItsSoundAgain() {
     ChooseOpeningFile(opening);
     answers->Take();
 #if QUIRNEL_SOUND
-    const auto* waveform = Control<TWaveform>(QStringLiteral("Waveform"));
+    const auto* waveform = Control<TWaveform>(QStringLiteral("waveform"));
     const auto shownBefore = waveform->Columns();
     QVERIFY(!shownBefore.empty());
 #endif

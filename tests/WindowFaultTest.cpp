@@ -18,7 +18,7 @@
 #include "app/MessageBoxes.h"
 #include "app/MainWindow.h"
 #if QUIRNEL_SOUND
-#include "app/SoundPanel.h"
+#include "app/Waveform.h"
 #endif
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -347,7 +347,7 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
                 // A failed read: the panel says why it shows no sound, and
                 // nothing else shows it. A short one shows the sound less a byte.
                 QVERIFY2(boxes.isEmpty(), qPrintable(where));
-                const auto* waveform = Control<TWaveform>(QStringLiteral("Waveform"));
+                const auto* waveform = Control<TWaveform>(QStringLiteral("waveform"));
                 if (fault == fileio::Fault::Fail)
                     QVERIFY2(waveform->Text() == "No sound" && waveform->Detail().endsWith("simulated failure"),
                              qPrintable(where));
