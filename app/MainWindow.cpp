@@ -148,14 +148,14 @@ QAction* MainWindow::newAction(const char* name, const QString& text, void (Main
 }
 
 void MainWindow::createScrollArea() {
-    client = new QWidget;
-    client->setFixedSize(ControlsSize);
-    scrollArea = NewScrollArea("scrollArea", client);
+    controls = new QWidget;
+    controls->setFixedSize(ControlsSize);
+    scrollArea = NewScrollArea("scrollArea", controls);
     setCentralWidget(scrollArea);
 }
 
 void MainWindow::createLanguageBox() {
-    languageBox = NewGroupBox(client, "languageBox", "Select Language: ", {8, 8, 313, 41});
+    languageBox = NewGroupBox(controls, "languageBox", "Select Language: ", {8, 8, 313, 41});
     englishButton = NewLanguageButton(languageBox, "englishButton", "English", {8, 16, 57, 17});
     germanButton = NewLanguageButton(languageBox, "germanButton", "German", {80, 16, 57, 17});
     // Offered, but there is no profile for these two editions.
@@ -166,7 +166,7 @@ void MainWindow::createLanguageBox() {
 }
 
 void MainWindow::createMenuBox() {
-    menuBox = NewGroupBox(client, "menuBox", "Edit topmenu_plugin.rco: ", {8, 56, 313, 601});
+    menuBox = NewGroupBox(controls, "menuBox", "Edit topmenu_plugin.rco: ", {8, 56, 313, 601});
     menuPathLabel = NewLabel(menuBox, "menuPathLabel", "Path:", {8, 20, 25, 13});
     menuPathField = NewPathField(menuBox, "menuPathField", "<SELECT A FILE FIRST>", {40, 16, 241, 17});
     menuPathLabel->setBuddy(menuPathField);
@@ -181,7 +181,7 @@ void MainWindow::createMenuBox() {
 }
 
 void MainWindow::createSoundBox() {
-    startupSoundBox = NewGroupBox(client, "startupSoundBox", "Edit Coldboot Startup Sound: ", {328, 8, 313, 305});
+    startupSoundBox = NewGroupBox(controls, "startupSoundBox", "Edit Coldboot Startup Sound: ", {328, 8, 313, 305});
     openingPathLabel = NewLabel(startupSoundBox, "openingPathLabel", "Select opening_plugin.rco:", {8, 24, 126, 13});
     openingPathField = NewPathField(startupSoundBox, "openingPathField", "<SELECT THE FILE FIRST>", {8, 40, 273, 17});
     openingPathLabel->setBuddy(openingPathField);
@@ -192,7 +192,7 @@ void MainWindow::createSoundBox() {
     extractButton = NewActionButton(startupSoundBox, "extractButton", extractAction, {8, 248, 297, 22});
     insertButton = NewActionButton(startupSoundBox, "insertButton", insertAction, {8, 272, 297, 22});
 #if QUIRNEL_SOUND
-    soundPanel = new TSoundPanel(client);
+    soundPanel = new TSoundPanel(controls);
     soundPanel->setGeometry(328, 320, 313, 337);
 #endif
 }
@@ -254,7 +254,7 @@ void MainWindow::setReadingOrder() {
     for (TMenuEdit* edit : captionEdits) order << edit;
     SetReadingOrder(order << patchButton << openingPathField << openOpeningButton << progressLog << extractButton
                           << insertButton,
-                    client);
+                    controls);
 }
 
 void MainWindow::showFocus() {

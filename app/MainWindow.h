@@ -101,7 +101,7 @@ private:
     QMenu* helpMenu;
 
     QScrollArea* scrollArea;
-    QWidget* client;
+    QWidget* controls;  // all of them, at their places, in the scroll area
 
     QGroupBox* languageBox;
     QRadioButton* englishButton;
