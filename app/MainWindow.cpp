@@ -361,11 +361,15 @@ void MainWindow::loadMenu(const QString& path) {
         menutext::LoadMenuFile(ToPath(path), *activeProfile, [this](int slot, const std::string& text) {
             captionEdits[slot - 1]->ShowLoaded(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         });
-    const menutext::MenuFit& fit = load.fit;
-    loadedMenu_ = LoadedMenu{path, activeProfile, fit.slotsNotFitting, load.strings};
+    loadedMenu_ = LoadedMenu{path, activeProfile, load.fit.slotsNotFitting, load.strings};
     patchAction->setEnabled(true);
     captionEdits[0]->setFocus();  // ready to edit
-    if (fit.Fits()) return;
+    if (!load.fit.Fits()) offerOtherEdition(path, load.fit);
+}
+
+// A file not of the edition chosen: loaded again as the other edition, where
+// it fits that one and the user agrees.
+void MainWindow::offerOtherEdition(const QString& path, const menutext::MenuFit& fit) {
     const menutext::LanguageProfile& other = menutext::OtherProfile(*activeProfile);
     const QString text = NotOfTheEdition(path, *activeProfile, fit.slotsNotFitting) + QStringLiteral("\n\n") +
                          OtherEditionText(other, fit.otherEditionFits);
@@ -379,12 +383,7 @@ void MainWindow::loadMenu(const QString& path) {
 void MainWindow::patchFile() {
     if (!loadedMenu_) return;  // the action is disabled then
     const LoadedMenu loaded = *loadedMenu_;
-    if (!loaded.slotsNotFitting.empty() &&
-        !AskYesNo(this, NotOfTheEdition(loaded.path, *loaded.profile, loaded.slotsNotFitting) +
-                  QStringLiteral(" A patch writes all twenty texts at the %1 edition's places, over what is there.\n\n"
-                                 "Patch it all the same?")
-                      .arg(EditionName(*loaded.profile))))
-        return;
+    if (!patchOfOtherFileAgreed(loaded)) return;
     std::array<std::string, menutext::SlotCount> texts;
     std::array<int, menutext::SlotCount> limits;
     for (int n = 0; n < menutext::SlotCount; ++n) {
@@ -403,6 +402,16 @@ void MainWindow::patchFile() {
         return ShowFileOtherThanLoaded(this, error);
     }
     ShowMessage(this, loaded.path + QStringLiteral(" patched!"));
+}
+
+// A file whose texts do not all fit the edition it was loaded as is patched
+// only once the user agrees.
+bool MainWindow::patchOfOtherFileAgreed(const LoadedMenu& loaded) {
+    return loaded.slotsNotFitting.empty() ||
+           AskYesNo(this, NotOfTheEdition(loaded.path, *loaded.profile, loaded.slotsNotFitting) +
+                    QStringLiteral(" A patch writes all twenty texts at the %1 edition's places, over what is there.\n\n"
+                                   "Patch it all the same?")
+                        .arg(EditionName(*loaded.profile)));
 }
 
 void MainWindow::openOpeningFile() {

@@ -72,6 +72,7 @@ private:
     // What the handlers do with the file chosen, in a dialog or by a drop:
     // loadMenu loads the menu file at path under the active edition.
     void loadMenu(const QString& path);
+    void offerOtherEdition(const QString& path, const menutext::MenuFit& fit);
     void chooseOpeningFile(const QString& path);
     void insertSoundFrom(const QString& soundPath);
     void enableExtraction();
@@ -144,6 +145,8 @@ private:
         menutext::MenuSnapshot strings;    // as loaded or last patched: what a patch expects
     };
     std::optional<LoadedMenu> loadedMenu_;
+    // Asks first when the loaded texts do not all fit the edition.
+    bool patchOfOtherFileAgreed(const LoadedMenu& loaded);
     bool languageRestoring_ = false;  // the language button checked again after a No
 };
 

@@ -1752,12 +1752,12 @@ QTEST_MAIN(WindowTest)
 // button is enabled while the action is, and its shortcuts do what it does.
 void WindowTest::menuBarCarriesEveryAction() {
     const auto action = [this](const char* name) { return Control<QAction>(QString::fromLatin1(name)); };
-    const QList<std::pair<const char*, const char*>> standFor{{"openMenuFileAction", "openMenuButton"},
-                                                              {"patchAction", "patchButton"},
-                                                              {"openOpeningFileAction", "openOpeningButton"},
-                                                              {"extractAction", "extractButton"},
-                                                              {"insertAction", "insertButton"}};
-    for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
+    const QList<std::pair<const char*, const char*>> shownBy{{"openMenuFileAction", "openMenuButton"},
+                                                             {"patchAction", "patchButton"},
+                                                             {"openOpeningFileAction", "openOpeningButton"},
+                                                             {"extractAction", "extractButton"},
+                                                             {"insertAction", "insertButton"}};
+    for (const auto& [name, button] : shownBy) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
 
     // An entry shows its button's tooltip when the mouse rests on it: why it
     // is disabled, or what a "..." chooses; an entry whose button has none,
@@ -1808,7 +1808,7 @@ void WindowTest::menuBarCarriesEveryAction() {
     QTest::keyClick(mainWindow, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(answers->Take().value(0).name, QStringLiteral("menuFileDialog"));
     QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(path));
-    for (const auto& [name, button] : standFor) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
+    for (const auto& [name, button] : shownBy) QCOMPARE(action(name)->isEnabled(), Control(button)->isEnabled());
 
     // The opening file's dialog by Ctrl+Shift+O; cancelled, nothing changes.
     answers->Cancel();
