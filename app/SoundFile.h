@@ -1,91 +1,29 @@
-// Sound files of other formats than VAG (WAV, FLAC, Ogg Vorbis, MP3 and what
-// else the platform's decoder reads), turned into the 16-bit mono samples
-// that a VAG holds, at the rate asked for, and into the sound image that
-// goes into both copies of the cold-boot sound.
+// The window's conversion of sound files other than VAG: the conversion
+// itself is soundconversion/'s, shared with quirnel-cli; the window adds its
+// progress dialog.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
-#include <QString>
+#include "soundconversion/SoundConversion.h"
 
-#include "startsound/StartupSound.h"
-
-class QIODevice;
 class QWidget;
 
 // The file dialog's filter for them, and the one for them and VAG files together.
 inline constexpr char SoundFilesFilter[] = "Sound files (*.wav *.flac *.ogg *.mp3)";
 inline constexpr char VagAndSoundFilesFilter[] = "VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)";
 
-
 // The user ended a conversion (Cancel, the progress window's close), or the
 // window it ran over closed, or the application quit: nothing was written.
-// what() says so in a sentence for the log or a box.
-class ConversionCancelled : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using soundconversion::ConversionCancelled;
+using soundconversion::ConvertedSound;
 
-// The whole sound of the file, mixed down to mono, at sampleRate, if it fits
-// the room of a copy of the cold-boot sound (vagcodec::MaxSamplesForImageSize
-// of startsound::SoundLength samples); the file is never written.
-//
-// The program reads the file's header first (soundformats/): a file that is
-// empty, or a WAV that is damaged or holds no sound, never reaches the
-// decoder, and a WAV too long for the room is refused from its header. The
-// decoder then reads the file through the file layer as it goes, and stops
-// as soon as the sound is too long: neither the file nor its decoded sound is
-// ever held whole. An MP3's encoder delay and padding are left out where its
-// LAME tag gives them.
-//
+// soundconversion::ConvertSoundFile, which reads opening and writes nothing.
 // A conversion that takes longer than half a second shows its progress in a
 // window-modal dialog over progressParent's window (over the active window
 // when nullptr), with a Cancel button. Meanwhile the program takes no clicks
 // or keys but the dialog's, and those typed meanwhile are dropped when it
-// ends: none reaches a box that follows. It succeeds only when the decoder
-// says it has decoded all of the sound.
-//
-// Throws ConversionCancelled; fileio::FileError when the file cannot be
-// opened or read; std::runtime_error with a text for the user otherwise: a
-// file that is no sound file Quirnel can read, a damaged one (its decoder
-// stops early, or it decodes more than 50 ms shorter than it states), one
-// without sound, one too long for the room, a decoder that neither delivers
-// sound nor ends within 10 s.
-std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
-                                          QWidget* progressParent);
-
-// A sound file converted for opening, not yet written.
-struct ConvertedSound {
-    std::vector<std::int16_t> samples;  // as decoded, at sampleRate
-    std::uint32_t sampleRate = 0;
-    // The VAG image of the samples, filled up with zero bytes to
-    // startsound::SoundLength: what startsound::InsertSoundImage writes.
-    std::vector<unsigned char> image;
-    // For the log: "Converted tone.wav: 1.000 s at 22050 Hz".
-    std::string description;
-};
-
-// Decodes the sound file at the sample rate of the sound in opening (44100
-// when its first copy has no VAG header or no rate) and encodes it as VAG.
-// Reads opening, writes nothing. Throws as DecodeSoundFile does.
+// ends: none reaches a box that follows. Throws as
+// soundconversion::DecodeSoundFile does.
 ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
                                 QWidget* progressParent);
-
-// ConvertSoundFile, then the conversion's log line, then InsertSoundImage's
-// checks, question and lines. A sound that cannot be converted throws before
-// anything is written.
-startsound::InsertOutcome InsertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
-                                          const startsound::Log& log, const startsound::Confirm& confirm,
-                                          const std::filesystem::path& backupsFolder, QWidget* progressParent = nullptr);
-
-// Test seam: the source the decoder reads in place of the file itself, made
-// from it (a source that stops delivering, as a hung network drive does). An
-// empty function removes it.
-using SoundSourceHook = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
-void SetSoundSourceHook(SoundSourceHook hook);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "soundconversion/DecoderLibrary.h"
+
 #ifdef QUIRNEL_SOUND_LIBRARY
 #include <QLibrary>
 #endif
@@ -16,7 +18,10 @@ QString& LibraryFolder() {
 
 }  // namespace
 
-void SetSoundLibraryFolder(const QString& folder) { LibraryFolder() = folder; }
+void SetSoundLibraryFolder(const QString& folder) {
+    LibraryFolder() = folder;
+    soundconversion::SetDecoderLibraryFolder(folder.toStdU16String());
+}
 
 #ifdef QUIRNEL_SOUND_LIBRARY
 

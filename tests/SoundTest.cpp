@@ -25,12 +25,13 @@
 #include <map>
 #include <vector>
 
-#include "app/MonoMixer.h"
 #include "app/SoundFile.h"
 #include "app/SoundOutput.h"
 #include "app/SoundPanel.h"
 #include "app/Waveform.h"
 #include "backups/Backups.h"
+#include "soundconversion/MonoMixer.h"
+#include "soundconversion/SoundSourceHook.h"
 #include "startsound/StartupSound.h"
 #include "support/WindowSession.h"
 #include "support/ModalAnswers.h"

@@ -151,7 +151,8 @@ void StartUpTest::loadsNoMoreThanTheWindowNeeds() {
         // Nor does the window's icon, or the menu bar's, load the image format
         // plugins: the one is raw pixels, the other drawn.
         for (const QString& name : {QStringLiteral("libQt6Multimedia"), QStringLiteral("libquirnel_sound"),
-                                    QStringLiteral("libpulse"), QStringLiteral("imageformats/")})
+                                    QStringLiteral("libquirnel_decoder"), QStringLiteral("libpulse"),
+                                    QStringLiteral("imageformats/")})
             if (all.contains(name)) found << name;
         return found.join(u' ');
     };

@@ -48,6 +48,9 @@ fi
 # it first needs sound: the program itself does not link Qt Multimedia.
 sound_library=$(cd "$root" && find usr/lib -path '*/quirnel/libquirnel_sound.so' 2>/dev/null | head -n 1)
 [ -n "$sound_library" ] || { echo "missing from $package: libquirnel_sound.so below /usr/lib"; status=1; }
+# So is the conversion of sound files' decoder.
+decoder_library=$(cd "$root" && find usr/lib -path '*/quirnel/libquirnel_decoder.so' 2>/dev/null | head -n 1)
+[ -n "$decoder_library" ] || { echo "missing from $package: libquirnel_decoder.so below /usr/lib"; status=1; }
 if grep -q 'NEEDED.*Multimedia' <<<"$(objdump -p "$root/usr/bin/quirnel")"; then
   echo "/usr/bin/quirnel links Qt Multimedia"; status=1
 fi

@@ -1,0 +1,233 @@
+#include "soundconversion/SoundConversion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "fileio/File.h"
+#include "soundconversion/DecoderLibrary.h"
+#include "soundformats/SoundFacts.h"
+#include "startsound/SoundCopy.h"
+#include "vagcodec/VagCodec.h"
+#include "vagcodec/VagHeader.h"
+
+namespace soundconversion {
+
+using soundformats::AtRate;
+using soundformats::Rounding;
+using soundformats::SecondsText;
+using soundformats::SoundFacts;
+
+namespace {
+
+// Decoding stops this far past the room: a resampler may give a few samples
+// more on the way than in the end.
+constexpr std::uint32_t StopMarginMs = 20;
+// A sound that decodes this much shorter than its file states is damaged.
+constexpr std::uint32_t DamageMarginMs = 50;
+
+using fileio::Quoted;
+
+std::uint64_t Milliseconds(std::uint32_t ms, std::uint32_t sampleRate) {
+    return AtRate(ms, 1000, sampleRate);
+}
+
+std::string DecoderSaid(const std::string& error) {
+    return error.empty() ? std::string() : "\nThe decoder said: " + error;
+}
+
+// A conversion's checks of what the file states and what the decoder gives,
+// and its refusals in words.
+class TConversionChecks {
+public:
+    TConversionChecks(const std::filesystem::path& path, std::uint32_t sampleRate, SoundFacts facts)
+        : path_(path), sampleRate_(sampleRate), facts_(std::move(facts)) {
+        if (facts_.stated) stated_ = AtRate(facts_.stated->samples, facts_.stated->sampleRate, sampleRate_);
+        if (facts_.mp3 && facts_.mp3->gapless)
+            aroundTheSound_ = AtRate(facts_.mp3->gapless->encoderDelay + facts_.mp3->gapless->padding +
+                                         soundformats::Mp3DecoderDelay,
+                                     facts_.mp3->sampleRate, sampleRate_);
+    }
+
+    // Where the decoder stops: past the room, with the samples around an
+    // MP3's sound, which come out of the decoder too.
+    std::uint64_t StopAfter() const { return longest_ + Milliseconds(StopMarginMs, sampleRate_) + aroundTheSound_; }
+    // What the decoder will likely give, for the progress; 0 when unknown.
+    std::uint64_t Expected() const { return stated_ ? *stated_ + aroundTheSound_ : 0; }
+
+    // Before the decoder: what the file's header tells. A WAV's header is its
+    // length, so one too long need not be decoded at all.
+    void CheckHeader() const {
+        switch (facts_.verdict) {
+            case SoundFacts::Verdict::Decode: break;
+            case SoundFacts::Verdict::NotASound:
+                throw std::runtime_error(Quoted(path_) + " is not a sound file that Quirnel can read: " + facts_.why +
+                                         ". Nothing was written.");
+            case SoundFacts::Verdict::NoSound:
+                throw std::runtime_error(Quoted(path_) + " holds no sound: " + facts_.why + ". Nothing was written.");
+            case SoundFacts::Verdict::Damaged:
+                throw std::runtime_error(Quoted(path_) + " is damaged: " + facts_.why + ". Nothing was written.");
+        }
+        if (facts_.wav && stated_ && *stated_ > StopAfter()) throw TooLong(StatedLength() + " s long");
+    }
+
+    // A run that did not finish.
+    [[noreturn]] void RefuseRun(const DecoderRun& run) const {
+        switch (run.end) {
+            case DecoderRun::End::Cancelled:
+                throw ConversionCancelled("The conversion of " + Quoted(path_) + " was cancelled. Nothing was written.");
+            case DecoderRun::End::NoDecoder:
+                throw std::runtime_error("Cannot convert " + Quoted(path_) +
+                                         ": this system has no sound decoder for Qt Multimedia. Nothing was written");
+            case DecoderRun::End::Silent:
+                throw std::runtime_error("Cannot convert " + Quoted(path_) +
+                                         ": the decoder neither delivered sound nor ended for " +
+                                         std::to_string(std::chrono::seconds(DecoderSilenceLimit).count()) +
+                                         " s. Nothing was written");
+            case DecoderRun::End::TooLong:
+                // Its length as the file states it, or as the decoder reports it.
+                if (stated_ && *stated_ > longest_) throw TooLong(StatedLength() + " s long");
+                if (run.durationMs > 0 && AtRate(static_cast<std::uint64_t>(run.durationMs), 1000, sampleRate_) > longest_)
+                    throw TooLong(SecondsText(static_cast<std::uint64_t>(run.durationMs), 1000) + " s long");
+                throw TooLong("longer than " + Length(run.sampleCount - aroundTheSound_) + " s");
+            case DecoderRun::End::Finished:
+            case DecoderRun::End::Failed:
+                break;
+        }
+        // Nothing decoded: a file of a format the program knows is damaged
+        // from its start; any other is none it can read.
+        if (run.sampleCount == 0 && facts_.format == soundformats::SoundFormat::Unknown)
+            throw std::runtime_error(Quoted(path_) + " is not a sound file that Quirnel can read. Nothing was written." +
+                                     DecoderSaid(run.error));
+        throw Damaged(StopsAfter(run.sampleCount) + OfStated(), run.error);
+    }
+
+    // A finished run's sound: an MP3's without its delay and padding, if it
+    // fits the room and is as long as the file states (or as the decoder
+    // reports, where that is no estimate).
+    std::vector<std::int16_t> SoundOf(DecoderRun run) const {
+        std::vector<std::int16_t> samples = std::move(run.samples);
+        if (facts_.mp3) {
+            const soundformats::SampleRange sound = soundformats::Mp3SoundRange(*facts_.mp3, samples.size(), sampleRate_);
+            samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(sound.first + sound.count), samples.end());
+            samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(sound.first));
+        }
+        if (samples.size() > longest_) throw TooLong(SecondsText(samples.size(), sampleRate_, Rounding::Up) + " s long");
+        std::optional<std::uint64_t> announced = stated_;
+        std::string ofAnnounced = OfStated();
+        if (!announced && facts_.DecoderLengthIsExact() && run.durationMs > 0) {
+            announced = AtRate(static_cast<std::uint64_t>(run.durationMs), 1000, sampleRate_);
+            ofAnnounced = " of the " + SecondsText(static_cast<std::uint64_t>(run.durationMs), 1000) +
+                          " s the decoder reports";
+        }
+        if (announced && samples.size() + Milliseconds(DamageMarginMs, sampleRate_) < *announced)
+            throw Damaged(StopsAfter(samples.size()) + ofAnnounced);
+        if (samples.empty()) throw std::runtime_error(Quoted(path_) + " holds no sound. Nothing was written");
+        return samples;
+    }
+
+private:
+    std::string Length(std::uint64_t samples) const { return SecondsText(samples, sampleRate_, Rounding::Down); }
+    std::string StatedLength() const {
+        return SecondsText(facts_.stated->samples, facts_.stated->sampleRate, Rounding::Up);
+    }
+    std::string OfStated() const { return stated_ ? " of the " + StatedLength() + " s it states" : ""; }
+    std::string StopsAfter(std::uint64_t samples) const {
+        return samples == 0 ? "none of its sound can be decoded" : "its sound stops after " + Length(samples) + " s";
+    }
+    std::runtime_error Damaged(const std::string& why, const std::string& decoderSaid = std::string()) const {
+        return std::runtime_error(Quoted(path_) + " is damaged: " + why + ". Nothing was written." +
+                                  DecoderSaid(decoderSaid));
+    }
+    // "is 4.001 s long", "is longer than 4.020 s", against the longest that fits.
+    std::runtime_error TooLong(const std::string& length) const {
+        return std::runtime_error(Quoted(path_) + " is " + length + ": at " + std::to_string(sampleRate_) +
+                                  " Hz the longest sound that fits is " + Length(longest_) + " s. Nothing was written.");
+    }
+
+    const std::filesystem::path& path_;
+    std::uint32_t sampleRate_;
+    SoundFacts facts_;
+    std::uint64_t longest_ = vagcodec::MaxSamplesForImageSize(startsound::SoundLength);
+    std::optional<std::uint64_t> stated_;  // the file's length, at the rate asked for
+    std::uint64_t aroundTheSound_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
+                                          const ConversionCalls& calls) {
+    fileio::File file = fileio::File::Open(path, fileio::OpenMode::Read);
+    // The file as the decoder reads it too: through the file layer, which
+    // holds it for exclusive use, a read at a time, so that no more of the
+    // file is in memory than the decoder asks for.
+    const soundformats::ReadAt read = [&file](std::uint64_t offset, unsigned char* into, std::size_t size) {
+        file.Seek(offset);
+        return file.ReadUpTo(into, size);
+    };
+    const TConversionChecks checks(path, sampleRate, soundformats::InspectSoundFile(read, file.Size()));
+    checks.CheckHeader();
+
+    std::string whyNot;
+    SoundDecoder* decoder = LoadSoundDecoder(whyNot);
+    if (!decoder)
+        throw DecoderMissing("Cannot convert " + Quoted(path) + ": Qt Multimedia could not be loaded (" + whyNot +
+                             "). Nothing was written");
+
+    DecoderRequest request;
+    request.read = read;
+    request.size = file.Size();
+    request.sampleRate = sampleRate;
+    request.stopAfter = checks.StopAfter();
+    request.expected = checks.Expected();
+    DecoderRun run = decoder->Run(request, calls);
+    if (run.readError) std::rethrow_exception(run.readError);
+    file.Close();
+    if (run.end != DecoderRun::End::Finished) checks.RefuseRun(run);
+    return checks.SoundOf(std::move(run));
+}
+
+namespace {
+
+constexpr std::uint32_t DefaultSampleRate = 44100;
+
+// The rate of the sound the conversion replaces; 44100 Hz when it gives none.
+// A rate outside the plausible range is refused: converted to it, a sound
+// would be nonsense, or nothing at all.
+std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening, const std::filesystem::path& soundFile) {
+    const std::optional<vagcodec::VagHeader> header = vagcodec::ParseVagHeader(startsound::ReadFirstCopy(opening));
+    if (!header || header->sampleRate == 0) return DefaultSampleRate;
+    if (!vagcodec::IsPlausibleRate(header->sampleRate))
+        throw std::runtime_error("Cannot convert " + Quoted(soundFile) + ": the sound in " + Quoted(opening) +
+                                 " gives a sample rate of " + std::to_string(header->sampleRate) +
+                                 " Hz, which is not plausible (" + std::to_string(vagcodec::LowestPlausibleRate) +
+                                 " to " + std::to_string(vagcodec::HighestPlausibleRate) +
+                                 " Hz). Nothing was written.");
+    return header->sampleRate;
+}
+
+}  // namespace
+
+ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                const ConversionCalls& calls) {
+    ConvertedSound converted;
+    converted.sampleRate = SampleRateOfSoundIn(opening, soundFile);
+    converted.samples = DecodeSoundFile(soundFile, converted.sampleRate, calls);
+    converted.image = vagcodec::EncodeVag(converted.samples, converted.sampleRate, "ColdBoot.aif");
+    converted.image.resize(startsound::SoundLength, 0);
+    converted.description = "Converted " + fileio::DisplayPath(soundFile.filename()) + ": " +
+                            SecondsText(converted.samples.size(), converted.sampleRate) + " s at " +
+                            std::to_string(converted.sampleRate) + " Hz";
+    return converted;
+}
+
+startsound::InsertOutcome InsertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                          const startsound::Log& log, const startsound::Confirm& confirm,
+                                          const std::filesystem::path& backupsFolder, const ConversionCalls& calls) {
+    const ConvertedSound converted = ConvertSoundFile(opening, soundFile, calls);
+    log(converted.description);
+    return startsound::InsertSoundImage(opening, converted.image, log, confirm, backupsFolder);
+}
+
+}  // namespace soundconversion

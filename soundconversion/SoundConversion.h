@@ -1,0 +1,83 @@
+// Sound files of other formats than VAG (WAV, FLAC, Ogg Vorbis, MP3 and what
+// else the platform's decoder reads), turned into the 16-bit mono samples
+// that a VAG holds, at the rate asked for, and into the sound image that
+// goes into both copies of the cold-boot sound: for the window and for
+// quirnel-cli alike. What is decided here (the bounds, the refusals and
+// their words) needs the standard library alone; the decoding itself is
+// Qt Multimedia's, in the library SoundDecoder.h describes, loaded only when
+// a sound reaches the decoder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "soundconversion/SoundDecoder.h"
+#include "startsound/StartupSound.h"
+
+namespace soundconversion {
+
+// The user ended a conversion (the window's Cancel, its close): nothing was
+// written. what() says so in a sentence for the log or a box.
+class ConversionCancelled : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The decoder library could not be loaded: this installation cannot convert
+// at all. what() says why, for the user.
+class DecoderMissing : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole sound of the file, mixed down to mono, at sampleRate, if it fits
+// the room of a copy of the cold-boot sound (vagcodec::MaxSamplesForImageSize
+// of startsound::SoundLength samples); the file is never written.
+//
+// The file's header is read first (soundformats/): a file that is empty, or a
+// WAV that is damaged or holds no sound, never reaches the decoder, and a WAV
+// too long for the room is refused from its header. The decoder then reads
+// the file through the file layer as it goes, and stops as soon as the sound
+// is too long: neither the file nor its decoded sound is ever held whole. An
+// MP3's encoder delay and padding are left out where its LAME tag gives them.
+// It succeeds only when the decoder says it has decoded all of the sound.
+//
+// Throws ConversionCancelled when calls.cancelled said so; DecoderMissing;
+// fileio::FileError when the file cannot be opened or read;
+// std::runtime_error with a text for the user otherwise: a file that is no
+// sound file Quirnel can read, a damaged one (its decoder stops early, or it
+// decodes more than 50 ms shorter than it states), one without sound, one
+// too long for the room, a decoder that neither delivers sound nor ends
+// within 10 s.
+std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
+                                          const ConversionCalls& calls);
+
+// A sound file converted for opening, not yet written.
+struct ConvertedSound {
+    std::vector<std::int16_t> samples;  // as decoded, at sampleRate
+    std::uint32_t sampleRate = 0;
+    // The VAG image of the samples, filled up with zero bytes to
+    // startsound::SoundLength: what startsound::InsertSoundImage writes.
+    std::vector<unsigned char> image;
+    // For the log: "Converted tone.wav: 1.000 s at 22050 Hz".
+    std::string description;
+};
+
+// Decodes the sound file at the sample rate of the sound in opening (44100
+// when its first copy has no VAG header or no rate) and encodes it as VAG.
+// Reads opening, writes nothing. Throws as DecodeSoundFile does.
+ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                const ConversionCalls& calls);
+
+// ConvertSoundFile, then the conversion's log line, then InsertSoundImage's
+// checks, question and lines: quirnel-cli's insert, for which the command is
+// the consent. A sound that cannot be converted throws before anything is
+// written.
+startsound::InsertOutcome InsertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                          const startsound::Log& log, const startsound::Confirm& confirm,
+                                          const std::filesystem::path& backupsFolder, const ConversionCalls& calls);
+
+}  // namespace soundconversion
