@@ -11,10 +11,12 @@
 #include "backups/RestoreList.h"
 #include "cli/BackupsFolder.h"
 #include "cli/CaptionText.h"
+#include "cli/ConversionProgress.h"
 #include "fileio/File.h"
 #include "menutext/EditionWording.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
+#include "soundconversion/SoundConversion.h"
 #include "startsound/StartupSound.h"
 
 #ifndef QUIRNEL_VERSION
@@ -43,7 +45,8 @@ constexpr const char* HelpText =
     "  extract OPENING [--yes]\n"
     "      Writes ColdBoot.vag, the start-up sound of an opening_plugin.rco, beside it.\n"
     "  insert OPENING SOUND [--yes]\n"
-    "      Writes a VAG sound over both copies of the start-up sound of an opening_plugin.rco.\n"
+    "      Writes a sound over both copies of the start-up sound of an opening_plugin.rco: a VAG file as it\n"
+    "      is, any other sound file (WAV, FLAC, Ogg Vorbis, MP3) converted at the rate of the sound it replaces.\n"
     "  backups FILE\n"
     "      The copies of FILE kept before each change, one a line, as the window lists them: FILE's own\n"
     "      first, then those of its name from other folders or of unknown origin, the most recently kept\n"
@@ -364,16 +367,43 @@ int Extract(const std::vector<std::filesystem::path>& args) {
     return tooShort ? Refused : FileFailed;
 }
 
+// A sound file other than VAG, converted as in the window and written
+// without its question about the converted sound: the command is the consent.
+int InsertConverted(const std::filesystem::path& opening, const std::filesystem::path& sound, bool yes) {
+    std::optional<startsound::OpeningCheck> asked;
+    startsound::InsertOutcome outcome;
+    try {
+        ConversionProgress progress(Shown(sound.filename()));
+        outcome = soundconversion::InsertSoundFile(opening, sound, LogLine, ConfirmOpening(yes, asked), Folder(),
+                                                   progress.Calls());
+    } catch (const startsound::PartlyInsertedError& error) {
+        Err(std::string(error.what()) + "\n");
+        return FileFailed;
+    } catch (const fileio::FileError& error) {
+        return FileFailure(error, false);
+    } catch (const soundconversion::DecoderMissing& error) {
+        LogLine(startsound::NothingWrittenLine);
+        Err(std::string(error.what()) + ".\n");
+        return FileFailed;
+    } catch (const std::runtime_error& error) {
+        // A conversion's refusals, the core's refusals of the opening file.
+        LogLine(startsound::NothingWrittenLine);
+        std::string text = error.what();
+        if (text.empty() || text.back() != '.') text += '.';
+        Err(text + "\n");
+        return Refused;
+    }
+    // A converted sound always fits: the only other outcome is the question's No.
+    if (outcome == startsound::InsertOutcome::Inserted) return Done;
+    LogLine(startsound::NothingWrittenLine);
+    return Refuse(OpeningQuestion(opening, *asked, "Write the new sound over both copies all the same?"));
+}
+
 int Insert(const std::vector<std::filesystem::path>& args) {
     const Arguments arguments = Parse(args, 2, {"--yes"}, {});
     const std::filesystem::path &opening = arguments.files[0], &sound = arguments.files[1];
     try {
-        if (startsound::IsSoundFileToConvert(sound)) {
-            Err("Nothing was written: " + Shown(sound) +
-                " is a sound to convert first, and this build of quirnel-cli converts only in the window: insert it "
-                "there, or insert a VAG file.\n");
-            return Refused;
-        }
+        if (startsound::IsSoundFileToConvert(sound)) return InsertConverted(opening, sound, arguments.Has("--yes"));
     } catch (const fileio::FileError& error) {
         return FileFailure(error, false);
     }
