@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (and the sound library it loads
+# Installs what is missing, builds the program (and the sound libraries it loads
 # when a sound is first shown, played or converted), and starts Quirnel. The
 # tests are built by test.sh.
 cd "$(dirname "$0")"
-build_targets=(quirnel quirnel_sound)
+build_targets=(quirnel quirnel_sound quirnel_decoder)
 source tools/setup.sh
 exec build/app/quirnel

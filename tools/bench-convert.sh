@@ -30,7 +30,7 @@ done
 
 build=build-bench
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target convert_benchmark quirnel_sound >/dev/null
+cmake --build "$build" --target convert_benchmark quirnel_decoder >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
