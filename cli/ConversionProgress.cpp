@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -19,7 +20,9 @@ constexpr std::chrono::milliseconds ShownAfter{500};
 
 bool StandardErrorIsTerminal() {
 #ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
+    // A console: _isatty says yes for any character device, NUL as well.
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))), &mode) != 0;
 #else
     return isatty(fileno(stderr)) != 0;
 #endif

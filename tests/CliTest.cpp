@@ -434,7 +434,9 @@ TEST_F(CliTest, InsertConvertsOtherSoundFiles) {
         RemoveOwnBackups();
         const ProgramRun run = Cli({"insert", P(opening), P(dir / c.name)});
         EXPECT_EQ(run.status, 0) << c.name << run.err;
-        EXPECT_EQ(run.err, "") << c.name;
+        // No progress bar: the standard error is a file here. (Under the
+        // sanitizers it ends with their summary.)
+        EXPECT_EQ(run.err.find("Converting"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "Converted " + c.name +
                                ": 0.500 s at 22050 Hz\nInserting into opening_plugin.rco...\nPatching the fileheader "
                                "now...\nAll done!\n");
@@ -481,9 +483,31 @@ TEST_F(CliTest, InsertRefusesWhatCannotBeConverted) {
         const ProgramRun run = Cli({"insert", P(opening), P(dir / c.name)});
         EXPECT_EQ(run.status, c.status) << c.name << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        if (c.status == 1) {
+            EXPECT_EQ(run.out, "Nothing was written.\n") << c.name;
+        }
         EXPECT_EQ(ReadAll(opening), before) << c.name;
         EXPECT_TRUE(BackupsOf(opening).empty()) << c.name;
     }
+
+    // An opening file not as expected: the window's question about it,
+    // answered No unless --yes, after the conversion.
+    const Bytes longer = InsertedOpening(OpeningFile(6, 300000), CopyOf(Tone(0.2, 8000)));
+    const std::vector<std::int16_t> tone = Tone(0.5, 10000);
+    WriteAll(opening, longer);
+    WriteAll(dir / "tone.wav", WavFile(tone));
+    const ProgramRun no = Cli({"insert", P(opening), P(dir / "tone.wav")});
+    EXPECT_EQ(no.status, 1);
+    EXPECT_NE(no.err.find(P(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\n"
+                                       "Write the new sound over both copies all the same? (--yes answers Yes)\n"),
+              std::string::npos)
+        << no.err;
+    EXPECT_EQ(no.out, "Converted tone.wav: 0.500 s at 22050 Hz\nNothing was written.\n");
+    EXPECT_EQ(ReadAll(opening), longer);
+    EXPECT_TRUE(BackupsOf(opening).empty());
+    const ProgramRun yes = Cli({"insert", P(opening), P(dir / "tone.wav"), "--yes"});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_EQ(ReadAll(opening), InsertedOpening(longer, CopyOf(tone)));
 }
 
 #ifdef __linux__
