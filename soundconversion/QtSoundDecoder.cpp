@@ -62,6 +62,7 @@ private:
     std::exception_ptr readError_;
 };
 
+#ifndef Q_OS_WIN
 QAudioFormat MonoFormat(std::uint32_t sampleRate) {
     QAudioFormat format;
     format.setSampleRate(static_cast<int>(sampleRate));
@@ -69,6 +70,7 @@ QAudioFormat MonoFormat(std::uint32_t sampleRate) {
     format.setSampleFormat(QAudioFormat::Int16);
     return format;
 }
+#endif
 
 struct DecodingCalls {
     std::function<void()> delivered;  // a buffer of sound came
