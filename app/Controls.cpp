@@ -1,5 +1,7 @@
 #include "app/Controls.h"
 
+#include <algorithm>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,41 +17,37 @@
 #include "app/LogBackground.h"
 #include "app/MenuEdit.h"
 
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption) {
     auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(geometry);
     return box;
 }
 
-QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+QRadioButton* NewLanguageButton(QWidget* parent, const char* name, const char* caption) {
     auto* button = new TLanguageButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    // Like a label, never narrower than its caption needs: a wider face than
-    // "MS Sans Serif" (Wine's Tahoma) would clip it.
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const int room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
-    const int needed = button->fontMetrics().horizontalAdvance(button->text());
-    if (needed > room) button->resize(geometry.width() + needed - room, geometry.height());
     return button;
 }
 
-// A label is as wide as its text, and never narrower than given, so that a
-// wider fallback font does not clip it.
-QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+int RadioButtonWidth(const QRadioButton* button, int width) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect.setWidth(width);
+    option.text = button->text();
+    const int room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    return width + std::max(0, needed - room);
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* caption) {
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry.adjusted(0, 0, qMax(0, label->sizeHint().width() - geometry.width()), 0));
     return label;
 }
 
-QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text, const QRect& geometry) {
+QLineEdit* NewPathField(QWidget* parent, const char* name, const char* text) {
     auto* field = new QLineEdit(QString::fromLatin1(text), parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(geometry);
     field->setReadOnly(true);
     field->setFrame(false);
     field->setProperty("noFileText", field->text());
@@ -63,7 +61,6 @@ QString ChosenPath(const QLineEdit* field) {
 TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot) {
     auto* edit = new TMenuEdit(group);
     edit->setObjectName(QStringLiteral("captionEdit%1").arg(slot.number));
-    edit->setGeometry(8, 14 + 22 * (slot.positionInGroup - 1), 281, 21);
     // The edits have no labels on screen: a screen reader says where each one
     // sits ("Main Menu caption 2"), and its limit as its description.
     edit->setAccessibleName(QString::fromLatin1(slot.group).chopped(2) + QStringLiteral(" caption ") +
@@ -91,22 +88,19 @@ QScrollArea* NewScrollArea(const char* name, QWidget* controls) {
     return area;
 }
 
-QToolButton* NewActionButton(QWidget* parent, const char* name, QAction* action, const QRect& geometry,
-                             const char* spokenName) {
+QToolButton* NewActionButton(QWidget* parent, const char* name, QAction* action, const char* spokenName) {
     auto* button = new TActionButton(action, parent);
     button->setObjectName(QString::fromLatin1(name));
     if (spokenName) button->setAccessibleName(QString::fromLatin1(spokenName));
-    button->setGeometry(geometry);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
-QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry) {
+QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName) {
     auto* log = new QPlainTextEdit(parent);
     log->setObjectName(QString::fromLatin1(name));
     log->setAccessibleName(accessibleName);
-    log->setGeometry(geometry);
     log->setReadOnly(true);
     log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     log->setFrameShape(QFrame::NoFrame);

@@ -3,11 +3,14 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +21,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/ApplicationFontScope.h"
 #include "app/BackupRestore.h"
@@ -26,6 +30,7 @@
 #include "app/Controls.h"
 #include "app/FileDrop.h"
 #include "app/FocusCues.h"
+#include "app/LayoutScale.h"
 #include "app/WindowLook.h"
 #include "app/MenuEdit.h"
 #include "app/MenuWording.h"
@@ -46,8 +51,8 @@
 
 namespace {
 
-// The controls reach this far; the window is larger where the screen allows.
-constexpr QSize ControlsSize(641, 657);
+// The window's place and size at the face the layout was made for; larger
+// where the controls need more room, smaller where the screen has less.
 constexpr QPoint WindowPosition(143, 9);
 constexpr QSize WindowSize(655, 688);
 
@@ -60,13 +65,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     // Qt's line edits lay out their first text in the application's font,
     // before they take the window's: while the controls are made, that is the
     // window's face too, or the system's would be loaded for nothing (0.4 MiB).
-    const TApplicationFontScope windowFace(WindowFont());
-    setLook();
+    const QFont face = WindowFont();
+    const TApplicationFontScope windowFace(face);
+    setLook(face);
     createActions();
     createScrollArea();
     createLanguageBox();
     createMenuBox();
     createSoundBox();
+    createLayout();
     createDialogs();
     createMenus();
     connectLanguageButtons();
@@ -74,17 +81,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     showFocus();
     acceptFileDrops();
     // The controls fit at start, unless the screen is too small: then they scroll.
-    new TScreenFit(this, scrollArea, WindowPosition, WindowSize);
+    new TScreenFit(this, scrollArea, WindowPosition, TLayoutScale(face)(WindowSize));
     menuPathField->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
 
 // The icon is decoded once the window has shown: before, it would delay that.
-void MainWindow::setLook() {
+void MainWindow::setLook(const QFont& face) {
     setWindowTitle(QString::fromLatin1(MainWindowCaption));
     QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
-    setFont(WindowFont());
+    setFont(face);
 }
 
 // A button shows its action's icon text, a menu entry its text. Alt with the
@@ -149,52 +156,169 @@ QAction* MainWindow::newAction(const char* name, const QString& text, void (Main
 
 void MainWindow::createScrollArea() {
     controls = new QWidget;
-    controls->setFixedSize(ControlsSize);
     scrollArea = NewScrollArea("scrollArea", controls);
     setCentralWidget(scrollArea);
 }
 
 void MainWindow::createLanguageBox() {
-    languageBox = NewGroupBox(controls, "languageBox", "Select Language: ", {8, 8, 313, 41});
-    englishButton = NewLanguageButton(languageBox, "englishButton", "English", {8, 16, 57, 17});
-    germanButton = NewLanguageButton(languageBox, "germanButton", "German", {80, 16, 57, 17});
+    languageBox = NewGroupBox(controls, "languageBox", "Select Language: ");
+    englishButton = NewLanguageButton(languageBox, "englishButton", "English");
+    germanButton = NewLanguageButton(languageBox, "germanButton", "German");
     // Offered, but there is no profile for these two editions.
-    portugueseButton = NewLanguageButton(languageBox, "portugueseButton", "Portuguese", {152, 16, 73, 17});
-    spanishButton = NewLanguageButton(languageBox, "spanishButton", "Spanish", {248, 16, 57, 17});
+    portugueseButton = NewLanguageButton(languageBox, "portugueseButton", "Portuguese");
+    spanishButton = NewLanguageButton(languageBox, "spanishButton", "Spanish");
     portugueseButton->setEnabled(false);
     spanishButton->setEnabled(false);
 }
 
 void MainWindow::createMenuBox() {
-    menuBox = NewGroupBox(controls, "menuBox", "Edit topmenu_plugin.rco: ", {8, 56, 313, 601});
-    menuPathLabel = NewLabel(menuBox, "menuPathLabel", "Path:", {8, 20, 25, 13});
-    menuPathField = NewPathField(menuBox, "menuPathField", "<SELECT A FILE FIRST>", {40, 16, 241, 17});
+    menuBox = NewGroupBox(controls, "menuBox", "Edit topmenu_plugin.rco: ");
+    menuPathLabel = NewLabel(menuBox, "menuPathLabel", "Path:");
+    menuPathField = NewPathField(menuBox, "menuPathField", "<SELECT A FILE FIRST>");
     menuPathLabel->setBuddy(menuPathField);
     openMenuButton =
-        NewActionButton(menuBox, "openMenuButton", openMenuFileAction, {280, 16, 23, 17}, "Choose topmenu_plugin.rco");
-    miscBox = NewGroupBox(menuBox, "miscBox", "Misc: ", {8, 40, 297, 84});
-    mainMenuBox = NewGroupBox(menuBox, "mainMenuBox", "Main Menu: ", {8, 126, 297, 129});
-    settingsMenuBox = NewGroupBox(menuBox, "settingsMenuBox", "Settings Menu: ", {8, 256, 297, 238});
-    gameMenuBox = NewGroupBox(menuBox, "gameMenuBox", "Game Menu: ", {8, 496, 297, 62});
+        NewActionButton(menuBox, "openMenuButton", openMenuFileAction, "Choose topmenu_plugin.rco");
+    miscBox = NewGroupBox(menuBox, "miscBox", "Misc: ");
+    mainMenuBox = NewGroupBox(menuBox, "mainMenuBox", "Main Menu: ");
+    settingsMenuBox = NewGroupBox(menuBox, "settingsMenuBox", "Settings Menu: ");
+    gameMenuBox = NewGroupBox(menuBox, "gameMenuBox", "Game Menu: ");
     captionEdits = NewMenuEdits({miscBox, mainMenuBox, settingsMenuBox, gameMenuBox});
-    patchButton = NewActionButton(menuBox, "patchButton", patchAction, {8, 560, 297, 33});
+    patchButton = NewActionButton(menuBox, "patchButton", patchAction);
 }
 
 void MainWindow::createSoundBox() {
-    startupSoundBox = NewGroupBox(controls, "startupSoundBox", "Edit Coldboot Startup Sound: ", {328, 8, 313, 305});
-    openingPathLabel = NewLabel(startupSoundBox, "openingPathLabel", "Select opening_plugin.rco:", {8, 24, 126, 13});
-    openingPathField = NewPathField(startupSoundBox, "openingPathField", "<SELECT THE FILE FIRST>", {8, 40, 273, 17});
+    startupSoundBox = NewGroupBox(controls, "startupSoundBox", "Edit Coldboot Startup Sound: ");
+    openingPathLabel = NewLabel(startupSoundBox, "openingPathLabel", "Select opening_plugin.rco:");
+    openingPathField = NewPathField(startupSoundBox, "openingPathField", "<SELECT THE FILE FIRST>");
     openingPathLabel->setBuddy(openingPathField);
-    openOpeningButton = NewActionButton(startupSoundBox, "openOpeningButton", openOpeningFileAction, {280, 40, 23, 17},
+    openOpeningButton = NewActionButton(startupSoundBox, "openOpeningButton", openOpeningFileAction,
                                         "Choose opening_plugin.rco");
-    progressBox = NewGroupBox(startupSoundBox, "progressBox", "Progress: ", {8, 64, 297, 177});
-    progressLog = NewLog(progressBox, "progressLog", tr("Progress"), {8, 16, 281, 153});
-    extractButton = NewActionButton(startupSoundBox, "extractButton", extractAction, {8, 248, 297, 22});
-    insertButton = NewActionButton(startupSoundBox, "insertButton", insertAction, {8, 272, 297, 22});
+    progressBox = NewGroupBox(startupSoundBox, "progressBox", "Progress: ");
+    progressLog = NewLog(progressBox, "progressLog", tr("Progress"));
+    extractButton = NewActionButton(startupSoundBox, "extractButton", extractAction);
+    insertButton = NewActionButton(startupSoundBox, "insertButton", insertAction);
 #if QUIRNEL_SOUND
     soundPanel = new TSoundPanel(controls);
-    soundPanel->setGeometry(328, 320, 313, 337);
 #endif
+}
+
+// Every control's place and size, as the window was made for an 11-pixel face
+// (to the pixel there), and grown with a larger face; a control whose text
+// needs more room gets it, and those after it move on. A path field and its
+// "..." button share a pixel, as they always have.
+void MainWindow::createLayout() {
+    const TLayoutScale scale(controls->font());
+    const auto fitText = [&scale](QLabel* label, QSize made) {
+        label->setFixedSize(label->sizeHint().expandedTo(scale(made)));
+    };
+    // A button as wide as its place, and never narrower than its caption.
+    const auto fitButton = [&scale](QToolButton* button, int height) {
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        scale.SetHeight(button, height);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&')) +
+                                scale(8));
+    };
+
+    auto* languages = new QGridLayout;
+    languages->setSpacing(0);
+    const std::tuple<QRadioButton*, int, int> languageColumns[] = {
+        {englishButton, 72, 57}, {germanButton, 72, 57}, {portugueseButton, 96, 73}, {spanishButton, 57, 57}};
+    int column = 0;
+    for (const auto& [button, step, width] : languageColumns) {
+        button->setFixedWidth(RadioButtonWidth(button, scale(width)));
+        scale.SetHeight(button, 17);
+        languages->setColumnMinimumWidth(column, scale(step));
+        languages->addWidget(button, 0, column++, Qt::AlignLeft | Qt::AlignTop);
+    }
+    languages->setColumnStretch(column, 1);
+    scale.Fill(languageBox, languages, {8, 16, 8, 8}, {313, 41});
+
+    // A path field from its label (or the box's edge) to the "..." button.
+    const auto pathRow = [&](QLabel* label, QLineEdit* field, QToolButton* button) {
+        auto* row = new QGridLayout;
+        row->setSpacing(0);
+        int fieldStart = 0;
+        if (label) {
+            fitText(label, {25, 13});
+            fieldStart = std::max(scale(32), label->width() + scale(4));
+            row->setColumnMinimumWidth(0, fieldStart);
+            row->addWidget(label, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+        }
+        scale.SetHeight(field, 17);
+        fitButton(button, 17);
+        row->setColumnMinimumWidth(1, scale(272) - fieldStart);
+        row->setColumnMinimumWidth(2, scale(1));
+        row->setColumnMinimumWidth(3, scale(22));
+        row->setColumnStretch(4, 1);
+        row->addWidget(field, 0, 1, 1, 2);
+        row->addWidget(button, 0, 2, 1, 2);
+        return row;
+    };
+
+    auto* menuColumn = new QVBoxLayout;
+    menuColumn->setSpacing(0);
+    menuColumn->addLayout(pathRow(menuPathLabel, menuPathField, openMenuButton));
+    // Each group box of captions with the space above it and its height.
+    const std::tuple<QGroupBox*, int, int> captionBoxes[] = {
+        {miscBox, 7, 84}, {mainMenuBox, 2, 129}, {settingsMenuBox, 1, 238}, {gameMenuBox, 2, 62}};
+    for (const auto& [box, spaceAbove, height] : captionBoxes) {
+        auto* edits = new QVBoxLayout;
+        edits->setSpacing(scale(1));
+        for (TMenuEdit* edit : captionEdits)
+            if (edit->parentWidget() == box) {
+                scale.SetHeight(edit, 21);
+                edits->addWidget(edit);
+            }
+        edits->addStretch();
+        scale.Fill(box, edits, {8, 14, 8, 5}, {297, height});
+        menuColumn->addSpacing(scale(spaceAbove));
+        menuColumn->addWidget(box);
+    }
+    menuColumn->addSpacing(scale(2));
+    fitButton(patchButton, 33);
+    menuColumn->addWidget(patchButton);
+    menuColumn->addStretch();
+    scale.Fill(menuBox, menuColumn, {8, 16, 8, 8}, {313, 601});
+
+    auto* soundColumn = new QVBoxLayout;
+    soundColumn->setSpacing(0);
+    fitText(openingPathLabel, {126, 13});
+    soundColumn->addWidget(openingPathLabel, 0, Qt::AlignLeft);
+    soundColumn->addSpacing(scale(3));
+    soundColumn->addLayout(pathRow(nullptr, openingPathField, openOpeningButton));
+    soundColumn->addSpacing(scale(7));
+    // The log takes the box's room, whatever it holds.
+    progressLog->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* logBox = new QVBoxLayout;
+    logBox->addWidget(progressLog);
+    scale.Fill(progressBox, logBox, {8, 16, 8, 8}, {297, 177});
+    soundColumn->addWidget(progressBox);
+    soundColumn->addSpacing(scale(7));
+    fitButton(extractButton, 22);
+    soundColumn->addWidget(extractButton);
+    soundColumn->addSpacing(scale(2));
+    fitButton(insertButton, 22);
+    soundColumn->addWidget(insertButton);
+    soundColumn->addStretch();
+    scale.Fill(startupSoundBox, soundColumn, {8, 24, 8, 11}, {313, 305});
+
+    // Two columns of boxes; the controls are as large as they need, and the
+    // scroll area shows what the window has room for.
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    for (QVBoxLayout* boxes : {left, right}) boxes->setSpacing(scale(7));
+    left->addWidget(languageBox);
+    left->addWidget(menuBox);
+    right->addWidget(startupSoundBox);
+    if (soundPanel) right->addWidget(soundPanel);
+    for (QVBoxLayout* boxes : {left, right}) boxes->addStretch();
+    auto* columns = new QHBoxLayout(controls);
+    columns->setContentsMargins(scale(8), scale(8), 0, 0);
+    columns->setSpacing(scale(7));
+    columns->addLayout(left);
+    columns->addLayout(right);
+    columns->setSizeConstraint(QLayout::SetFixedSize);
+    columns->activate();
 }
 
 void MainWindow::createDialogs() {

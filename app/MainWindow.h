@@ -42,12 +42,13 @@ protected:
 
 private:
     // The steps of the constructor, in order.
-    void setLook();
+    void setLook(const QFont& face);
     void createActions();
     void createScrollArea();
     void createLanguageBox();
     void createMenuBox();
     void createSoundBox();
+    void createLayout();
     void createDialogs();
     void createMenus();
     void connectLanguageButtons();
@@ -102,7 +103,7 @@ private:
     QMenu* helpMenu;
 
     QScrollArea* scrollArea;
-    QWidget* controls;  // all of them, at their places, in the scroll area
+    QWidget* controls;  // all of them, placed by its layout, in the scroll area
 
     QGroupBox* languageBox;
     QRadioButton* englishButton;

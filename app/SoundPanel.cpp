@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/ActionButton.h"
+#include "app/LayoutScale.h"
 #include "app/SoundOutput.h"
 #include "app/Waveform.h"
 #include "startsound/SoundCopy.h"
@@ -19,10 +21,9 @@
 
 namespace {
 
-QLabel* NewInfoLabel(QWidget* parent, const char* name, int top) {
+QLabel* NewInfoLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(8, top, 297, 13);
     return label;
 }
 
@@ -39,18 +40,38 @@ TSoundPanel::~TSoundPanel() = default;
 void TSoundPanel::CreateControls() {
     waveform = new TWaveform(this);
     waveform->setObjectName(QStringLiteral("waveform"));
-    waveform->setGeometry(8, 20, 297, 216);
-    sampleRateLabel = NewInfoLabel(this, "sampleRateLabel", 244);
-    lengthLabel = NewInfoLabel(this, "lengthLabel", 262);
-    roomLabel = NewInfoLabel(this, "roomLabel", 280);
+    sampleRateLabel = NewInfoLabel(this, "sampleRateLabel");
+    lengthLabel = NewInfoLabel(this, "lengthLabel");
+    roomLabel = NewInfoLabel(this, "roomLabel");
     playAction = new QAction(this);
     playAction->setObjectName(QStringLiteral("playAction"));
     connect(playAction, &QAction::triggered, this, &TSoundPanel::PlayOrStop);
     playButton = new TActionButton(playAction, this);
     playButton->setObjectName(QStringLiteral("playButton"));
-    playButton->setGeometry(8, 304, 297, 22);
     playButton->setAutoRaise(true);
     playButton->setFocusPolicy(Qt::NoFocus);
+    CreateLayout();
+}
+
+// As the window's layout (MainWindow::createLayout): the sizes made for an
+// 11-pixel face, grown with a larger one.
+void TSoundPanel::CreateLayout() {
+    const TLayoutScale scale(font());
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    waveform->setMinimumHeight(scale(216));
+    column->addWidget(waveform, 1);
+    const std::pair<QLabel*, int> lines[] = {{sampleRateLabel, 8}, {lengthLabel, 5}, {roomLabel, 5}};
+    for (const auto& [label, spaceAbove] : lines) {
+        scale.SetHeight(label, 13);
+        column->addSpacing(scale(spaceAbove));
+        column->addWidget(label);
+    }
+    column->addSpacing(scale(11));
+    playButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    scale.SetHeight(playButton, 22);
+    column->addWidget(playButton);
+    scale.Fill(this, column, {8, 20, 8, 11}, {313, 337});
 }
 
 void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {

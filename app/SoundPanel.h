@@ -43,6 +43,7 @@ public:
 
 private:
     void CreateControls();
+    void CreateLayout();
     void ShowImage(std::span<const unsigned char> image, const QString& whyNoSound);
     void ShowNoSound(const QString& detail);
     TSoundOutput* Output();

@@ -1,5 +1,10 @@
 #include "app/WindowLook.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
@@ -31,6 +36,9 @@ QFont WindowFont() {
     // so that no caption is clipped at the controls' fixed sizes.
     QFont font(QStringList{"Liberation Sans", "Arial", "Helvetica"});
 #endif
-    font.setPixelSize(11);
+    // A desktop font the user made larger than the usual 9 or 10 points makes
+    // the face as much larger; the layout grows with it (TLayoutScale).
+    const double desktopPoints = QFontInfo(QGuiApplication::font()).pointSizeF();
+    font.setPixelSize(std::max(11, int(std::lround(11 * desktopPoints / 10))));
     return font;
 }

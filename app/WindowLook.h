@@ -9,6 +9,6 @@
 // from the executable's own icon).
 QIcon ProgramIcon();
 
-// The face and size the window's fixed layout was made for, or the nearest
-// the system has.
+// The face and size the window's layout was made for, or the nearest the
+// system has; larger where the desktop's font is larger than usual.
 QFont WindowFont();
