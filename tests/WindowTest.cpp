@@ -206,6 +206,7 @@ private slots:
     void languageSwitchAsksAboutChangedCaptions();
     void dropsChooseFiles();
     void fitsTheScreen();
+    void largerFontGrowsTheLayout();
     void styleIsTheUsersChoice_data();
     void styleIsTheUsersChoice();
 
@@ -2633,6 +2634,66 @@ void WindowTest::fitsTheScreen() {
     QVERIFY2(TabTo(QStringLiteral("captionEdit20")), qPrintable(FocusName()));
     const QRect shown = QRect(CaptionEdit(20)->mapTo(scrollArea->viewport(), QPoint()), CaptionEdit(20)->size());
     QVERIFY2(scrollArea->viewport()->rect().contains(shown), "the focused caption is scrolled out of view");
+}
+
+// A desktop font larger than usual (14 points) grows the window's face and
+// its layout with it: no caption is cut, no label, language button or box
+// runs into its neighbour or under a box's title, and the window still fits
+// the screen's free area, scrolling where it must.
+void WindowTest::largerFontGrowsTheLayout() {
+    delete mainWindow;
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    QFont larger = before;
+    larger.setPointSize(14);
+    QApplication::setFont(larger);
+    mainWindow = new MainWindow;
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+    QVERIFY2(QFontInfo(mainWindow->font()).pixelSize() >= 15, qPrintable(QFontInfo(mainWindow->font()).family()));
+
+    const auto where = [](const QWidget* control) {
+        const QRect at = control->geometry();
+        return QStringLiteral("%1 at %2,%3 %4x%5").arg(control->objectName()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    };
+    const QWidget* controls = Control<QScrollArea>(QStringLiteral("scrollArea"))->widget();
+    for (QWidget* control : controls->findChildren<QWidget*>()) {
+        if (!control->isVisible()) continue;
+        if (auto* box = qobject_cast<const QGroupBox*>(control->parentWidget()))
+            QVERIFY2(control->y() >= box->contentsRect().top(), qPrintable(where(control) + " under the title"));
+        if (qobject_cast<QLabel*>(control) || qobject_cast<QRadioButton*>(control) || qobject_cast<QGroupBox*>(control))
+            for (const QWidget* sibling : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (sibling != control && sibling->isVisible())
+                    QVERIFY2(!control->geometry().intersects(sibling->geometry()),
+                             qPrintable(where(control) + " overlaps " + where(sibling)));
+
+        const int textHeight = control->fontMetrics().height();
+        QString text;
+        int room = control->width();
+        if (auto* label = qobject_cast<const QLabel*>(control)) {
+            QVERIFY2(label->sizeHint().width() <= label->width() && label->sizeHint().height() <= label->height(),
+                     qPrintable(where(label)));
+        } else if (auto* button = qobject_cast<const QRadioButton*>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text = button->text();
+            room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+        } else if (auto* button = qobject_cast<const QToolButton*>(control)) {
+            text = QString(button->text()).remove(u'&');
+            room -= 4;
+        } else if (auto* box = qobject_cast<const QGroupBox*>(control)) {
+            text = box->title();
+            room -= 16;
+        } else if (auto* edit = qobject_cast<const QLineEdit*>(control)) {
+            QVERIFY2(edit->height() >= edit->sizeHint().height(), qPrintable(where(edit)));
+        }
+        QVERIFY2(control->fontMetrics().horizontalAdvance(text) <= room, qPrintable(where(control) + ": " + text));
+        if (!text.isEmpty() && !qobject_cast<QGroupBox*>(control))
+            QVERIFY2(textHeight <= control->height(), qPrintable(where(control) + ": " + text));
+    }
+
+    const QRect available = mainWindow->screen()->availableGeometry();
+    QVERIFY2(available.contains(mainWindow->frameGeometry()), qPrintable(where(mainWindow)));
 }
 
 void WindowTest::styleIsTheUsersChoice_data() {
