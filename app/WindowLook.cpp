@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -38,7 +37,10 @@ QFont WindowFont() {
 #endif
     // A desktop font the user made larger than the usual 9 or 10 points makes
     // the face as much larger; the layout grows with it (TLayoutScale).
-    const double desktopPoints = QFontInfo(QGuiApplication::font()).pointSizeF();
+    // Read from the font as asked for: matching it to a file would load a face
+    // the window does not show.
+    const QFont desktop = QGuiApplication::font();
+    const double desktopPoints = desktop.pointSizeF() > 0 ? desktop.pointSizeF() : desktop.pixelSize() * 72.0 / 96;
     font.setPixelSize(std::max(11, int(std::lround(11 * desktopPoints / 10))));
     return font;
 }
