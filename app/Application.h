@@ -12,7 +12,7 @@ bool StyleChosenByUser(int argc, const char* const argv[]);
 // Start-up after the QApplication is made: the application title, the style
 // and the settings, as SetApplicationStyle and KeepNoSettings give them.
 void SetUpApplication(bool styleChosenByUser = false);
-// Sets the style that the window's fixed layout was made for, Windows', on
+// Sets the style that the window's layout was made for, Windows', on
 // every platform, unless the user chose one, which QApplication has set by
 // now: then that one. Either comes with the window's own metrics and cues
 // (TWindowStyle).

@@ -1,4 +1,4 @@
-// Where a window of a fixed layout goes on a screen of any size.
+// Where the window goes on a screen of any size, what its layout cannot do.
 #pragma once
 
 #include <QObject>

@@ -32,7 +32,7 @@ QFont WindowFont() {
 #else
     // "MS Sans Serif" is Windows' own, and asking for it elsewhere costs a
     // search for a substitute at start-up. These faces have about its width,
-    // so that no caption is clipped at the controls' fixed sizes.
+    // so that the layout keeps the sizes it was made for.
     QFont font(QStringList{"Liberation Sans", "Arial", "Helvetica"});
 #endif
     // A desktop font the user made larger than the usual 9 or 10 points makes

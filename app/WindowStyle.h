@@ -1,4 +1,4 @@
-// The style the window's fixed layout was made for: Windows' metrics, the
+// The style the window's layout was made for: Windows' metrics, the
 // focus frame on the window's borderless edits, and cues that stay legible in
 // a dark palette.
 #pragma once
