@@ -10,9 +10,11 @@
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include "app/MessageBoxes.h"
 #include "app/WaitCursor.h"
 
 namespace {
@@ -20,62 +22,35 @@ namespace {
 constexpr int ProgressShownAfterMs = 500;
 constexpr int ProgressSteps = 1000;
 
-// While a conversion runs: no click or key reaches anything but its progress
-// dialog, so that no other handler runs meanwhile and nothing typed ahead
-// answers the box that follows; the window it runs over closing ends it; and
-// dialogShown is called as the progress dialog shows.
-class TConversionInputGuard final : public QObject {
+// While a conversion runs: the window it runs over closing asks whether to
+// cancel the conversion, and dialogShown is called as the progress dialog
+// shows. (The window's input is Qt's to keep away: the window is disabled.)
+class TConversionWatch final : public QObject {
 public:
-    TConversionInputGuard(QProgressDialog* dialog, QWidget* window, std::function<void()> windowClosing,
-                          std::function<void()> dialogShown)
+    TConversionWatch(QProgressDialog* dialog, QWidget* window, std::function<void()> windowClosing,
+                     std::function<void()> dialogShown)
         : dialog_(dialog), window_(window), windowClosing_(std::move(windowClosing)), dialogShown_(std::move(dialogShown)) {
-        qApp->installEventFilter(this);
+        dialog->installEventFilter(this);
+        if (window) window->installEventFilter(this);
     }
-    ~TConversionInputGuard() override { qApp->removeEventFilter(this); }
+    ~TConversionWatch() override {
+        if (window_) window_->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Close:
-                if (window_ && watched == window_) windowClosing_();
-                return false;
-            case QEvent::Show:
-                if (dialog_ && watched == dialog_) dialogShown_();
-                return false;
-            case QEvent::ShortcutOverride:
-                if (IsDialogs(watched)) return false;
-                // Accepted: the key is the focus widget's, so that no shortcut fires.
-                event->accept();
-                return true;
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Shortcut:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::TabletPress:
-            case QEvent::TabletRelease:
-            case QEvent::InputMethod:
-                return !IsDialogs(watched);
-            default:
-                return false;
+        if (event->type() == QEvent::Close && watched == window_) {
+            // The window stays while the conversion runs; it closes when a
+            // cancel ends it.
+            event->ignore();
+            windowClosing_();
+            return true;
         }
-    }
-
-private:
-    bool IsDialogs(QObject* object) const {
-        if (!dialog_) return false;
-        if (auto* window = qobject_cast<QWindow*>(object)) return window == dialog_->windowHandle();
-        for (; object; object = object->parent())
-            if (object == dialog_) return true;
+        if (event->type() == QEvent::Show && watched == dialog_) dialogShown_();
         return false;
     }
 
+private:
     QPointer<QProgressDialog> dialog_;
     QPointer<QWidget> window_;
     std::function<void()> windowClosing_, dialogShown_;
@@ -96,7 +71,14 @@ QWidget* MainWindow() {
 // The dialog and what goes with it, from the decoder's start to its end.
 class TConversionProgress::TShown {
 public:
-    TShown(const QString& name, QWidget* window, std::function<void()> cancel) : progress(window) {
+    TShown(const QString& name, QWidget* window, std::function<void()> cancel)
+        : window_(window), focus_(window ? window->focusWidget() : nullptr), progress(window) {
+        // The window takes no click, key, wheel or drop from the start, not
+        // only once the window-modal progress shows: nothing else runs
+        // meanwhile, and nothing typed ahead answers the box that follows.
+        // The dialog, a window of its own, stays enabled.
+        if (window) window->setEnabled(false);
+        progress.setEnabled(true);
         progress.setWindowTitle(QGuiApplication::applicationDisplayName());
         progress.setLabelText(QObject::tr("Converting %1...").arg(name));
         progress.setWindowModality(Qt::WindowModal);
@@ -116,15 +98,42 @@ public:
         progress.setMinimumDuration(ProgressShownAfterMs);
         progress.setValue(0);
         QObject::connect(&progress, &QProgressDialog::canceled, &progress, cancel);
-        guard.emplace(&progress, window, cancel, [this] { waitCursor.reset(); });
+        // A close of the window asks over the progress, shown at once for it:
+        // Yes cancels, and the window closes once the conversion has ended.
+        const auto closing = [this, name, cancel] {
+            progress.show();
+            if (AskYesNo(&progress, QObject::tr("%1 is being converted. Cancel the conversion and close the window?")
+                                        .arg(name))) {
+                closeAfterwards = true;
+                cancel();
+            }
+        };
+        watch.emplace(&progress, window, closing, [this] { waitCursor.reset(); });
         if (progress.isVisible()) waitCursor.reset();
     }
+    ~TShown() {
+        watch.reset();
+        progress.hide();
+        // Clicks and keys that came meanwhile reach the disabled window, and
+        // nothing, before it takes input again.
+        QCoreApplication::processEvents();
+        if (!window_) return;
+        window_->setEnabled(true);
+        if (focus_) focus_->setFocus();
+        if (closeAfterwards) QTimer::singleShot(0, window_, [window = window_] { window->close(); });
+    }
 
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;  // where the focus goes back to
+
+public:
     QProgressDialog progress;
     // The wait cursor until the progress shows: over its Cancel button it
     // would say that nothing can be clicked.
     std::optional<TWaitCursor> waitCursor{std::in_place};
-    std::optional<TConversionInputGuard> guard;
+    std::optional<TConversionWatch> watch;
+    bool closeAfterwards = false;
 };
 
 TConversionProgress::TConversionProgress(const QString& name, QWidget* progressParent)
@@ -154,11 +163,4 @@ void TConversionProgress::Progress(std::uint64_t done, std::uint64_t whole) {
     if (step > shown_->progress.value()) shown_->progress.setValue(step);
 }
 
-void TConversionProgress::End() {
-    if (!shown_) return;
-    shown_->progress.hide();
-    // Clicks and keys that came meanwhile go to the guard now, not to what follows.
-    QCoreApplication::processEvents();
-    shown_->guard.reset();
-    shown_.reset();
-}
+void TConversionProgress::End() { shown_.reset(); }

@@ -1,6 +1,6 @@
 // The window's side of a conversion of a sound file: its progress dialog,
-// shown after half a second, with Cancel (Escape cancels too), and the input
-// the program takes meanwhile.
+// shown after half a second, with Cancel (Escape cancels too); the window,
+// which takes no input meanwhile, and whose close asks whether to cancel.
 #pragma once
 
 #include <memory>
@@ -21,10 +21,10 @@ public:
     TConversionProgress& operator=(const TConversionProgress&) = delete;
 
     // The calls that drive it, valid while it lives. From the decoder's
-    // start the wait cursor shows until the dialog does; meanwhile the
-    // program takes no clicks or keys but the dialog's, those typed
-    // meanwhile are dropped when the run ends, and the window's close
-    // cancels.
+    // start the wait cursor shows until the dialog does; the window is
+    // disabled until the run ends, so that no click, key or drop reaches it
+    // and those sent meanwhile are dropped; a close of the window asks
+    // whether to cancel, and Yes closes it once the run has ended.
     soundconversion::ConversionCalls Calls();
 
 private:

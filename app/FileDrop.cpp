@@ -15,12 +15,18 @@ TFileDrop::TFileDrop(QWidget* box, std::function<bool(const QString&)> accepts, 
         if (control->acceptDrops()) control->installEventFilter(this);
 }
 
-bool TFileDrop::eventFilter(QObject*, QEvent* event) {
+bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
+            // A disabled box takes no drop, as Qt's own controls take none
+            // (the filter sees the event before the control's own checks).
+            if (!static_cast<QWidget*>(watched)->isEnabled()) {
+                drop->ignore();
+                return true;
+            }
             const QString path = DroppedFile(drop->mimeData());
             // Text goes on to the control under the mouse; files are the box's.
             if (path.isEmpty() && !drop->mimeData()->hasUrls()) return false;

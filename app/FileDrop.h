@@ -11,9 +11,9 @@ class QWidget;
 
 // Watches the box and every control in it that takes drops of its own (an
 // edit would take the file's name as text). A drag of one local file is
-// offered while accepts(path) says yes; a drop runs chosen(path) once the
-// drop has ended, so that the boxes it shows do not hold up the program the
-// file came from.
+// offered while the box is enabled and accepts(path) says yes; a drop runs
+// chosen(path) once the drop has ended, so that the boxes it shows do not
+// hold up the program the file came from.
 class TFileDrop : public QObject {
 public:
     TFileDrop(QWidget* box, std::function<bool(const QString&)> accepts, std::function<void(const QString&)> chosen);
