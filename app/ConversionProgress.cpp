@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include "app/MessageBoxes.h"
 #include "app/WaitCursor.h"

@@ -730,6 +730,7 @@ void SoundTest::conversionEndsWithNothingWritten_data() {
     QTest::newRow("Escape") << QStringLiteral("Escape");
     QTest::newRow("the window closed, Yes") << QStringLiteral("close, Yes");
     QTest::newRow("the window closed, No, then Cancel") << QStringLiteral("close, No");
+    QTest::newRow("the window closed before the progress shows, Yes") << QStringLiteral("early close, Yes");
 }
 
 void SoundTest::conversionEndsWithNothingWritten() {
@@ -773,9 +774,11 @@ void SoundTest::conversionEndsWithNothingWritten() {
     answers->ChooseFile(ToQString(soundPath));
     bool waitCursorOverProgress = true;
     bool convertingAfterNo = false;
-    if (how == "close, Yes") answers->PressYes();
+    if (how.endsWith("close, Yes")) answers->PressYes();
     if (how == "close, No") answers->PressNo();
-    answers->AnswerProgress([&](QProgressDialog* progress) {
+    // The close before the progress shows brings it up, with the question over it.
+    if (how == "early close, Yes") QTimer::singleShot(150, mainWindow, [this] { mainWindow->close(); });
+    else answers->AnswerProgress([&](QProgressDialog* progress) {
         waitCursorOverProgress = QApplication::overrideCursor() != nullptr;
         typeAhead();
         QTest::qWait(50);
@@ -798,13 +801,16 @@ void SoundTest::conversionEndsWithNothingWritten() {
     timer.start();
     Click(QStringLiteral("insertButton"));
     const QList<Seen> seen = answers->Take();
+    const bool early = how.startsWith("early");
     QCOMPARE(seen.size(), how.startsWith("close") ? 3 : 2);
-    QCOMPARE(seen[1].kind, QStringLiteral("progress"));
-    QCOMPARE(seen[1].text, QStringLiteral("Converting long.flac..."));
-    if (how.startsWith("close"))
-        QCOMPARE(seen[2].text, QStringLiteral("long.flac is being converted. Cancel the conversion and close the window?"));
+    if (!early) {
+        QCOMPARE(seen[1].kind, QStringLiteral("progress"));
+        QCOMPARE(seen[1].text, QStringLiteral("Converting long.flac..."));
+    }
+    if (how.contains("close"))
+        QCOMPARE(seen.back().text, QStringLiteral("long.flac is being converted. Cancel the conversion and close the window?"));
     if (how == "close, No") QVERIFY(convertingAfterNo);
-    QVERIFY(!waitCursorOverProgress);
+    if (!early) QVERIFY(!waitCursorOverProgress);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(taken, QStringList());
     QVERIFY(Snapshot(folder->path()) == before);
@@ -815,7 +821,7 @@ void SoundTest::conversionEndsWithNothingWritten() {
     // The window closes once the conversion has ended, and only after a Yes;
     // afterwards it takes input again.
     QTest::qWait(50);
-    QCOMPARE(mainWindow->isVisible(), how != "close, Yes");
+    QCOMPARE(mainWindow->isVisible(), !how.endsWith("close, Yes"));
     QVERIFY(mainWindow->isEnabled());
 }
 
