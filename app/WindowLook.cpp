@@ -35,12 +35,13 @@ QFont WindowFont() {
     // so that the layout keeps the sizes it was made for.
     QFont font(QStringList{"Liberation Sans", "Arial", "Helvetica"});
 #endif
-    // A desktop font the user made larger than the usual 9 or 10 points makes
-    // the face as much larger; the layout grows with it (TLayoutScale).
+    // A desktop font the user made larger than the usual 9 to 11 points (Windows,
+    // KDE, GNOME) makes the face larger, a pixel a point; the layout grows with
+    // it (TLayoutScale). Up to 11 points every control keeps its place.
     // Read from the font as asked for: matching it to a file would load a face
     // the window does not show.
     const QFont desktop = QGuiApplication::font();
     const double desktopPoints = desktop.pointSizeF() > 0 ? desktop.pointSizeF() : desktop.pixelSize() * 72.0 / 96;
-    font.setPixelSize(std::max(11, int(std::lround(11 * desktopPoints / 10))));
+    font.setPixelSize(std::max(11, int(std::lround(desktopPoints))));
     return font;
 }

@@ -2650,7 +2650,7 @@ void WindowTest::largerFontGrowsTheLayout() {
     mainWindow = new MainWindow;
     mainWindow->show();
     QVERIFY(QTest::qWaitForWindowActive(mainWindow));
-    QVERIFY2(QFontInfo(mainWindow->font()).pixelSize() >= 15, qPrintable(QFontInfo(mainWindow->font()).family()));
+    QVERIFY2(QFontInfo(mainWindow->font()).pixelSize() >= 14, qPrintable(QFontInfo(mainWindow->font()).family()));
 
     const auto where = [](const QWidget* control) {
         const QRect at = control->geometry();
