@@ -232,6 +232,11 @@ void MainWindow::createLayout() {
     }
     languages->setColumnStretch(column, 1);
     scale.Fill(languageBox, languages, {8, 16, 8, 8}, {313, 41});
+    // A last button wider than its place (a face wider than planned, as under
+    // Wine) takes room from the box's right margin before it widens the box.
+    QMargins margins = languages->contentsMargins();
+    margins.setRight(std::max(0, margins.right() - (spanishButton->minimumWidth() - scale(57))));
+    languages->setContentsMargins(margins);
 
     // A path field from its label (or the box's edge) to the "..." button.
     const auto pathRow = [&](QLabel* label, QLineEdit* field, QToolButton* button) {
