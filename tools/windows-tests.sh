@@ -34,19 +34,22 @@ started=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
 # Wine 8.0 decodes sound files for Media Foundation through its GStreamer
-# bridge, which on a busy machine now and then crashes in its own teardown
-# (GStreamer-CRITICAL lines, then "free(): invalid pointer"; about one run in
-# three with three runs side by side here, never with one). When that crash is
-# the only failure, the sound tests run once more; any other failure stands.
+# bridge, which now and then crashes in its own teardown (GStreamer-CRITICAL
+# lines, then "free(): invalid pointer" or a corrupted heap): here in two of
+# the last five whole runs of this script, in none of twelve runs of the
+# sound tests alone, and in one of three with three runs side by side. When that crash is
+# the only failure, the sound tests run again, at most twice; any other
+# failure stands.
 failed="$build/Testing/Temporary/LastTestsFailed.log"
-if [ "$status" != 0 ] && [ "$(sed 's/^[0-9]*://' "$failed")" = sound_tests ] &&
-   grep -q 'GStreamer-CRITICAL' "$build/Testing/Temporary/LastTest.log" &&
-   grep -q 'free(): invalid pointer' "$build/Testing/Temporary/LastTest.log"; then
-  echo "The sound tests ended in Wine's GStreamer crash: they run once more"
+log="$build/Testing/Temporary/LastTest.log"
+for attempt in 2 3; do
+  [ "$status" != 0 ] && [ "$(sed 's/^[0-9]*://' "$failed")" = sound_tests ] &&
+    grep -q 'GStreamer-CRITICAL' "$log" && grep -qE 'free\(\): invalid pointer|corrupted' "$log" || break
+  echo "The sound tests ended in Wine's GStreamer crash: run $attempt of them"
   /usr/lib/wine/wineserver -w
   status=0
   ctest --test-dir "$build" --output-on-failure --timeout 900 -R '^sound_tests$' || status=$?
-fi
+done
 # Wine's background programs end shortly after the tests: wait for them, so
 # that nothing of this run outlives it and the registry is written out.
 /usr/lib/wine/wineserver -w
