@@ -9,10 +9,11 @@
 # side by side, and Quirnel's ratios against the lighter floor (the one with
 # the lower median) and, beside them, against the other.
 # Usage: tools/bench-startup.sh [starts of each program]   (default 31)
-# Goals: time to the mapped window at most 1.2 times the lighter floor's,
-# memory at most 1.1 times. The time to the first drawing is shown beside it:
-# a floor reads the system's fonts after its window maps, when it first draws
-# its label; Quirnel's line edits need them before.
+# Goals: time to the window's first drawing, what the user first sees, at
+# most 1.2 times the lighter floor's; memory at most 1.1 times. The time to
+# the mapped window is shown beside it: a floor reads the system's fonts
+# after its window maps, when it first draws its label; Quirnel's line edits
+# need them before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-31}
@@ -92,7 +93,7 @@ awk -v qt="$(median 1 "$work/quirnel")" -v ft="$(median 1 "$work/floor")" -v lt=
   lighter_t = (lt <= ft) ? "label alone" : "window with a label"; light_t = (lt <= ft) ? lt : ft; other_t = (lt <= ft) ? ft : lt
   lighter_d = (ld <= fd) ? "label alone" : "window with a label"; light_d = (ld <= fd) ? ld : fd; other_d = (ld <= fd) ? fd : ld
   lighter_m = (lm <= fm) ? "label alone" : "window with a label"; light_m = (lm <= fm) ? lm : fm; other_m = (lm <= fm) ? fm : lm
-  printf "  time ratio:   %.2f against the lighter floor (%s; goal at most 1.20), %.2f against the other\n", qt / light_t, lighter_t, qt / other_t
-  printf "  drawn ratio:  %.2f against the lighter floor (%s), %.2f against the other\n", qd / light_d, lighter_d, qd / other_d
+  printf "  drawn ratio:  %.2f against the lighter floor (%s; goal at most 1.20), %.2f against the other\n", qd / light_d, lighter_d, qd / other_d
+  printf "  mapped ratio: %.2f against the lighter floor (%s), %.2f against the other\n", qt / light_t, lighter_t, qt / other_t
   printf "  memory ratio: %.2f against the lighter floor (%s; goal at most 1.10), %.2f against the other\n", qm / light_m, lighter_m, qm / other_m
 }'
