@@ -35,10 +35,10 @@ status=0
 ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
 # Wine 8.0 decodes sound files for Media Foundation through its GStreamer
 # bridge, which now and then crashes in its own teardown (GStreamer-CRITICAL
-# lines, then "free(): invalid pointer" or a corrupted heap): here in three
-# of the last six whole runs of this script, in no run of the sound tests
-# alone that followed it (nor in twelve more), and in one of three with three
-# runs side by side. When that crash is
+# lines, then "free(): invalid pointer" or a corrupted heap): here in five
+# of the last eight whole runs of this script, also when they waited for
+# Wine's background programs to end first, but in none of the five reruns
+# that followed, nor in twelve runs of the sound tests alone. When that crash is
 # the only failure, the sound tests run again, at most twice; any other
 # failure stands.
 failed="$build/Testing/Temporary/LastTestsFailed.log"
