@@ -1,5 +1,7 @@
 #include "app/RestoreDialog.h"
 
+#include "app/WrappedRowDelegate.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,10 +32,7 @@ TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std:
     backupList->setAccessibleName(tr("Backups"));
     backupList->setHeaderLabels({tr("When"), tr("Size"), tr("File"), tr("Came from"), tr("What it holds")});
     backupList->setRootIsDecorated(false);
-    // What a copy holds is shown whole, over as many lines as it takes.
-    backupList->setWordWrap(true);
-    backupList->setTextElideMode(Qt::ElideNone);
-    backupList->setUniformRowHeights(false);
+    backupList->setAlternatingRowColors(true);  // rows of several lines told apart
     backupList->setAllColumnsShowFocus(true);
     backupList->setSelectionMode(QAbstractItemView::SingleSelection);
     backupList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -49,9 +48,10 @@ TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std:
     for (int column = 0; column < 4; ++column) backupList->resizeColumnToContents(column);
     // A long folder wraps rather than squeeze what the copies hold.
     backupList->setColumnWidth(3, std::min(backupList->columnWidth(3), fontMetrics().averageCharWidth() * 28));
+    // What a copy holds is shown whole, over as many lines as it takes; the
+    // columns before it keep the widths of their texts on one line.
+    backupList->setItemDelegate(new TWrappedRowDelegate(backupList));
     backupList->header()->setStretchLastSection(true);
-    // Rows take the height their wrapped text needs at the columns' new widths.
-    connect(backupList->header(), &QHeaderView::sectionResized, backupList, [this] { backupList->doItemsLayout(); });
     introLabel->setBuddy(backupList);
 
     auto* buttons = new QDialogButtonBox;
