@@ -41,21 +41,19 @@ std::chrono::system_clock::time_point FirstKept(const BackupEntry& entry) {
     return entry.record ? entry.record->firstKept : FromLocalTime(entry.time);
 }
 
-// Marks the copy first kept of each known origin.
-void MarkFirstKept(std::vector<RestoreCandidate>& copies) {
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (copies[i].group.kind == GroupKind::UnknownOrigin) continue;
-        const auto earlier = [&](const RestoreCandidate& a, const RestoreCandidate& b) {
-            return std::tuple(FirstKept(a.entry), a.entry.time, a.entry.number) <
-                   std::tuple(FirstKept(b.entry), b.entry.time, b.entry.number);
-        };
-        bool first = true;
-        for (const RestoreCandidate& other : copies)
-            if (&other != &copies[i] && other.group.kind != GroupKind::UnknownOrigin &&
-                SameOrigin(other.group.file, copies[i].group.file) && earlier(other, copies[i]))
-                first = false;
-        copies[i].firstKept = first;
+// Marks the copy first kept of each known origin (each file, by its place).
+void MarkFirstKept(std::vector<Placed>& placed, std::size_t files) {
+    const auto earlier = [](const BackupEntry& a, const BackupEntry& b) {
+        return std::tuple(FirstKept(a), a.time, a.number) < std::tuple(FirstKept(b), b.time, b.number);
+    };
+    std::vector<Placed*> first(files, nullptr);
+    for (Placed& row : placed) {
+        if (row.copy.group.kind == GroupKind::UnknownOrigin) continue;
+        Placed*& earliest = first[row.file];
+        if (!earliest || earlier(row.copy.entry, earliest->copy.entry)) earliest = &row;
     }
+    for (Placed* row : first)
+        if (row) row->copy.firstKept = true;
 }
 
 // The preselection, and the copy whose record cannot be read that stands in
@@ -118,9 +116,9 @@ RestoreList List(const std::vector<std::filesystem::path>& chosen, const std::fi
     std::ranges::stable_sort(placed, [](const Placed& a, const Placed& b) {
         return std::tuple(a.copy.group.kind, a.group, a.file) < std::tuple(b.copy.group.kind, b.group, b.file);
     });
+    MarkFirstKept(placed, files.size());
     RestoreList list;
     for (Placed& row : placed) list.copies.push_back(std::move(row.copy));
-    MarkFirstKept(list.copies);
     Preselect(list, chosen);
     return list;
 }
