@@ -4,12 +4,14 @@
 #include <vector>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include "app/MenuWording.h"
 #include "app/MessageBoxes.h"
 #include "app/Paths.h"
 #include "app/RestoreDialog.h"
 #include "backupinfo/BackupInfo.h"
+#include "backupinfo/WhatItHolds.h"
 #include "backups/Backups.h"
 #include "backups/RestoreList.h"
 #include "fileio/File.h"
@@ -23,15 +25,28 @@ struct Candidate {
     QString target;  // as the window shows it
     backups::BackupEntry entry;
     CopySource source;
+    backups::CopyGroup group;
+    bool firstKept = false;
 };
 
 QString Native(const std::filesystem::path& path) { return QDir::toNativeSeparators(ToText(path)); }
 
-QString TimeText(const backups::BackupEntry& entry) { return QString::fromStdString(entry.LastKeptText()); }
+// "kept 2026-12-13 22:48:44, again 22:51:48": the row's time, and the words
+// the question and the report use.
+QString KeptText(const backups::BackupEntry& entry) {
+    return QString::fromStdString(backups::KeptTimesText(entry));
+}
+
+// The same, for a sentence in a box: a date and its time never apart on two lines.
+QString KeptTextInASentence(const backups::BackupEntry& entry) {
+    static const QRegularExpression dateThenTime(QStringLiteral("(\\d{4}-\\d{2}-\\d{2}) (\\d{2}:)"));
+    return KeptText(entry).replace(dateThenTime, QStringLiteral("\\1\u00A0\\2"));
+}
 
 QString FolderText(const std::filesystem::path& file) { return Native(fileio::FolderOf(file)); }
 
 QString CameFromText(const Candidate& candidate) {
+    if (!candidate.entry.recordProblem.empty()) return QString::fromLatin1(backups::UnreadableRecordText);
     switch (candidate.source) {
         case CopySource::ChosenFile: return QStringLiteral("this file");
         case CopySource::OwnFile: return FolderText(candidate.entry.record->origin);
@@ -41,11 +56,25 @@ QString CameFromText(const Candidate& candidate) {
                                   : QStringLiteral("origin unknown");
 }
 
-// What the copy holds; a copy that cannot be read is listed all the same.
-QString Holds(const Candidate& candidate) {
+// The heading of the copy's group: the file, or the folder, it came from.
+QString GroupText(const Candidate& candidate) {
+    switch (candidate.group.kind) {
+        case backups::GroupKind::ChosenFile:
+        case backups::GroupKind::VagBeside: return Native(candidate.group.file);
+        case backups::GroupKind::OtherFolder: return QStringLiteral("Other folder: ") + Native(candidate.group.folder);
+        case backups::GroupKind::UnknownOrigin: break;
+    }
+    return QStringLiteral("Origin unknown");
+}
+
+// What the copy holds against its file now; a copy that cannot be read is
+// listed all the same.
+QString Holds(const Candidate& candidate, const TChosenFiles& chosen) {
+    const std::optional<menutext::Language> edition =
+        candidate.target == chosen.menu ? chosen.menuEdition : std::nullopt;
     try {
-        return QString::fromStdString(
-            backupinfo::DescribeBackup(candidate.entry.path, ToPath(candidate.target).filename()));
+        return QString::fromStdString(backupinfo::WhatItHolds(candidate.entry.path, candidate.entry.fileName,
+                                                              ToPath(candidate.target), edition));
     } catch (const fileio::FileError& error) {
         return QStringLiteral("cannot be read: ") + QString::fromStdString(error.reason());
     }
@@ -56,6 +85,7 @@ QString Holds(const Candidate& candidate) {
 struct Candidates {
     std::vector<Candidate> copies;
     int preselected = -1;
+    int unreadable = -1;  // the copy whose record cannot be read that stopped the preselection
 };
 
 Candidates ListCandidates(const TChosenFiles& chosen, const std::filesystem::path& folder) {
@@ -66,15 +96,30 @@ Candidates ListCandidates(const TChosenFiles& chosen, const std::filesystem::pat
     Candidates result;
     for (backups::RestoreCandidate& copy : list.copies)
         result.copies.push_back({copy.chosen ? files[*copy.chosen] : ToText(copy.target), std::move(copy.entry),
-                                 copy.source});
+                                 copy.source, copy.group, copy.firstKept});
     if (list.preselected) result.preselected = static_cast<int>(*list.preselected);
+    if (list.unreadable) result.unreadable = static_cast<int>(*list.unreadable);
     return result;
+}
+
+// The core's restore, with the user's leave to restore a copy whose record
+// cannot be read (asked for in the question, which names it unchecked).
+// The core refuses such a copy unless it is allowed; the leave is passed on
+// once its restore takes it.
+backups::Restored RestoreCopy(const std::filesystem::path& target, const std::filesystem::path& copy,
+                              const std::filesystem::path& folder, bool allowUnchecked) {
+    static_cast<void>(allowUnchecked);
+    return backups::RestoreFromBackup(target, copy, folder);
 }
 
 // What the question adds for a copy that is not simply the file's own past.
 QString Warnings(const Candidate& candidate, const TChosenFiles& chosen) {
     QString text;
-    if (candidate.source == CopySource::ElsewhereOrUnknown)
+    if (!candidate.entry.recordProblem.empty())
+        text += QStringLiteral("This copy is unchecked: its record cannot be read (%1), so neither where it came from "
+                               "nor whether its bytes are still those kept can be checked.\n\n")
+                    .arg(QString::fromStdString(candidate.entry.recordProblem));
+    else if (candidate.source == CopySource::ElsewhereOrUnknown)
         text += candidate.entry.record
                     ? QStringLiteral("This copy came from %1, not from %2.\n\n")
                           .arg(Native(candidate.entry.record->origin), QDir::toNativeSeparators(candidate.target))
@@ -121,34 +166,44 @@ std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFil
 
     std::vector<TRestoreDialog::Row> rows;
     for (const Candidate& candidate : candidates)
-        rows.push_back({TimeText(candidate.entry), QStringLiteral("%1 bytes").arg(candidate.entry.size),
-                        ToText(ToPath(candidate.target).filename()), QDir::toNativeSeparators(candidate.target),
-                        CameFromText(candidate), Holds(candidate)});
-    TRestoreDialog dialog(over,
-                          QStringLiteral("The backups of %1 in %2. First the copies of the chosen files, the most "
-                                         "recently kept first; then those of VAG files, each restored to the file it "
-                                         "came from; last, copies from other folders or of unknown origin. The one "
-                                         "you restore is written over its file; what the file holds now is kept as a "
-                                         "backup first.")
-                              .arg(names.join(QStringLiteral(" and of ")), Native(folder)),
-                          rows, listed.preselected);
+        rows.push_back({GroupText(candidate),
+                        KeptText(candidate.entry) + (candidate.firstKept ? QStringLiteral("\nfirst kept") : QString()),
+                        QStringLiteral("%1 bytes").arg(candidate.entry.size), ToText(ToPath(candidate.target).filename()),
+                        QDir::toNativeSeparators(candidate.target), CameFromText(candidate),
+                        Holds(candidate, chosen)});
+    QString intro = QStringLiteral("The backups of %1 in %2, under the file they came from. First the copies of the "
+                                   "chosen files, the most recently kept first; then those of VAG files beside them, "
+                                   "each restored to the file it came from; last, copies from other folders or of "
+                                   "unknown origin. The one you restore is written over its file; what the file holds "
+                                   "now is kept as a backup first.")
+                        .arg(names.join(QStringLiteral(" and of ")), Native(folder));
+    if (listed.unreadable >= 0) {
+        const Candidate& unreadable = candidates[static_cast<std::size_t>(listed.unreadable)];
+        intro += QStringLiteral("\n\nNothing is preselected: the copy %1 of %2 may be the newest, but its record "
+                                "cannot be read.")
+                     .arg(KeptText(unreadable.entry), ToText(unreadable.entry.fileName));
+    }
+    TRestoreDialog dialog(over, intro, rows, listed.preselected);
     const int picked = dialog.Execute();
     if (picked < 0) return std::nullopt;
 
     const Candidate& copy = candidates[static_cast<std::size_t>(picked)];
-    const QString time = TimeText(copy.entry), target = QDir::toNativeSeparators(copy.target);
+    const QString time = KeptTextInASentence(copy.entry), target = QDir::toNativeSeparators(copy.target);
+    const bool unchecked = !copy.entry.recordProblem.empty();
     if (!AskYesNo(over, Warnings(copy, chosen) +
-                            QStringLiteral("Restore %1 to its copy of %2? Its current bytes are kept as a backup first.")
-                                .arg(target, time)))
+                            QStringLiteral("Restore %1 to its %2copy %3?\nWhat it holds: %4\n\nIts current bytes are "
+                                           "kept as a backup first.")
+                                .arg(target, unchecked ? QStringLiteral("unchecked ") : QString(), time,
+                                     rows[static_cast<std::size_t>(picked)].holds)))
         return std::nullopt;
-    const backups::Restored restored = backups::RestoreFromBackup(ToPath(copy.target), copy.entry.path, folder);
+    const backups::Restored restored = RestoreCopy(ToPath(copy.target), copy.entry.path, folder, unchecked);
     TRestoredFile result{copy.target, {}};
     if (!restored.changed) {
-        result.report << QStringLiteral("%1 held the bytes of its copy of %2 already: nothing was written.")
+        result.report << QStringLiteral("%1 held the bytes of its copy %2 already: nothing was written.")
                              .arg(target, time);
         return result;
     }
-    result.report << QStringLiteral("%1 is restored to its copy of %2.").arg(target, time);
+    result.report << QStringLiteral("%1 is restored to its copy %2.").arg(target, time);
     if (restored.keptAs) result.report << QStringLiteral("The bytes it held are kept as %1.").arg(Native(*restored.keptAs));
     return result;
 }

@@ -27,16 +27,21 @@ struct TChosenFiles {
 };
 
 // Lists the backups in folder that can go back to a chosen file or to their
-// own: first the copies that came from a chosen file's own path, the most
-// recently kept first, the newest preselected; then the copies of VAG files
-// (ColdBoot.vag, a padded VAG file), each going back to the path its record
-// names; last, apart and marked, copies of a chosen file's name from another
-// folder or of unknown origin. Asks which one to restore, then whether to:
-// a copy from elsewhere, or a menu-file copy of another edition than the one
-// the file is loaded as, is named so in the question, whose default is then
-// No. A box says so when no file is chosen or none has a backup. Nothing is
-// written unless the user picks a copy and answers Yes; then
-// backups::RestoreFromBackup writes it over its file, after keeping the
-// file's own bytes, and reads it back. Its errors are thrown.
+// own, in backups::ListRestoreCandidates' order and groups, each group under
+// a heading: first each chosen file's own copies, the most recently kept
+// first, the newest preselected (unless a copy of that file's name has a
+// record that cannot be read: then none, and the line above the list names
+// that copy); then the copies of VAG files (ColdBoot.vag, a padded VAG file)
+// beside them, each going back to the path its record names; then copies from
+// other folders, under their folder; last, copies of unknown origin. Each row
+// says when the copy was kept, marks the first kept of its file, and says in
+// full what it holds against its file now. Asks which one to restore, then
+// whether to, naming the copy's times and what it holds: a copy from
+// elsewhere, a copy whose record cannot be read (unchecked), or a menu-file
+// copy of another edition than the one the file is loaded as, is named so in
+// the question, whose default is No. A box says so when no file is chosen or
+// none has a backup. Nothing is written unless the user picks a copy and
+// answers Yes; then backups::RestoreFromBackup writes it over its file, after
+// keeping the file's own bytes, and reads it back. Its errors are thrown.
 std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFiles& chosen,
                                                  const std::filesystem::path& folder);

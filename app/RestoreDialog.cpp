@@ -1,11 +1,22 @@
 #include "app/RestoreDialog.h"
 
+#include "app/WrappedRowDelegate.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The row an item shows, counted from 0; headings have none.
+constexpr int RowRole = Qt::UserRole;
+
+}  // namespace
 
 TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std::vector<Row>& rows, int preselected)
     : QDialog(parent) {
@@ -19,20 +30,28 @@ TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std:
     backupList = new QTreeWidget;
     backupList->setObjectName(QStringLiteral("backupList"));
     backupList->setAccessibleName(tr("Backups"));
-    backupList->setHeaderLabels({tr("Date and time"), tr("Size"), tr("File"), tr("Came from"), tr("What it holds")});
+    backupList->setHeaderLabels({tr("When"), tr("Size"), tr("File"), tr("Came from"), tr("What it holds")});
     backupList->setRootIsDecorated(false);
-    backupList->setUniformRowHeights(true);
+    backupList->setAlternatingRowColors(true);  // rows of several lines told apart
     backupList->setAllColumnsShowFocus(true);
     backupList->setSelectionMode(QAbstractItemView::SingleSelection);
     backupList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (const Row& row : rows) {
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const Row& row = rows[n];
+        if (n == 0 || row.group != rows[n - 1].group) AddHeading(row.group);
         auto* item = new QTreeWidgetItem(backupList, {row.time, row.size, row.file, row.from, row.holds});
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(0, RowRole, static_cast<int>(n));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignTop);
+        for (int column : {0, 2, 3, 4}) item->setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop);
         item->setToolTip(2, row.filePath);
-        item->setToolTip(3, row.from);
-        item->setToolTip(4, row.holds);
     }
     for (int column = 0; column < 4; ++column) backupList->resizeColumnToContents(column);
+    // A long folder wraps rather than squeeze what the copies hold.
+    backupList->setColumnWidth(3, std::min(backupList->columnWidth(3), fontMetrics().averageCharWidth() * 28));
+    // What a copy holds is shown whole, over as many lines as it takes; the
+    // columns before it keep the widths of their texts on one line.
+    backupList->setItemDelegate(new TWrappedRowDelegate(backupList));
+    backupList->header()->setStretchLastSection(true);
     introLabel->setBuddy(backupList);
 
     auto* buttons = new QDialogButtonBox;
@@ -53,20 +72,40 @@ TRestoreDialog::TRestoreDialog(QWidget* parent, const QString& intro, const std:
     layout->addWidget(introLabel);
     layout->addWidget(backupList, 1);
     layout->addWidget(buttons);
-    if (QTreeWidgetItem* item = backupList->topLevelItem(preselected))
+    if (QTreeWidgetItem* item = ItemOfRow(preselected))
         backupList->setCurrentItem(item);
-    else if (QTreeWidgetItem* first = backupList->topLevelItem(0))
+    else if (QTreeWidgetItem* first = ItemOfRow(0))
         backupList->setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
     UpdateRestoreButton();
     backupList->setFocus();
-    resize(860, 340);
+    resize(960, 420);
+}
+
+void TRestoreDialog::AddHeading(const QString& text) {
+    auto* heading = new QTreeWidgetItem(backupList, {text});
+    // Not a row to pick: clicks and the arrow keys pass over it.
+    heading->setFlags(Qt::NoItemFlags);
+    heading->setFirstColumnSpanned(true);
+    QFont font = heading->font(0);
+    font.setBold(true);
+    heading->setFont(0, font);
+    // Drawn in the text's own colour, not greyed as a disabled row would be.
+    heading->setForeground(0, backupList->palette().brush(QPalette::Active, QPalette::Text));
+}
+
+QTreeWidgetItem* TRestoreDialog::ItemOfRow(int row) const {
+    if (row < 0) return nullptr;
+    for (int n = 0; n < backupList->topLevelItemCount(); ++n)
+        if (QTreeWidgetItem* item = backupList->topLevelItem(n); item->data(0, RowRole).toInt() == row && item->flags())
+            return item;
+    return nullptr;
 }
 
 int TRestoreDialog::Execute() { return exec() == QDialog::Accepted ? SelectedRow() : -1; }
 
 int TRestoreDialog::SelectedRow() const {
     const QList<QTreeWidgetItem*> selected = backupList->selectedItems();
-    return selected.isEmpty() ? -1 : backupList->indexOfTopLevelItem(selected.front());
+    return selected.isEmpty() || !selected.front()->flags() ? -1 : selected.front()->data(0, RowRole).toInt();
 }
 
 void TRestoreDialog::UpdateRestoreButton() {

@@ -213,7 +213,7 @@ TEST_F(KeepTest, TheRestoreListPutsTheChosenFilesOwnCopiesFirst) {
          {"menu to menu", "opening to opening", "vag to coldboot", "other menu to menu", "unknown to menu"},
          0},
         {{{}, opening}, {"opening to opening", "vag to coldboot"}, 0},
-        {{thirdMenu, {}}, {"vag to coldboot", "other menu to third", "unknown to third", "menu to third"}, std::nullopt},
+        {{thirdMenu, {}}, {"vag to coldboot", "other menu to third", "menu to third", "unknown to third"}, std::nullopt},
         {{menu}, {"menu to menu", "other menu to menu", "unknown to menu"}, 0},
         // A VAG copy from elsewhere goes over the file named on the command line.
         {{thirdVag}, {"vag to third vag"}, std::nullopt},

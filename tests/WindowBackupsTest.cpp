@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -17,7 +18,9 @@
 #if QUIRNEL_SOUND
 #include "app/Waveform.h"
 #endif
+#include "backupinfo/WhatItHolds.h"
 #include "backups/Backups.h"
+#include "backups/RestoreList.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
@@ -36,19 +39,25 @@ std::chrono::system_clock::time_point Minute(int minute) {
     return std::chrono::system_clock::from_time_t(std::time_t{1767225600} + 60 * minute);
 }
 
-// When the file last held a backup's bytes, as a user reads it:
-// "2026-01-02 03:04:05", and " (2)" for the second copy named in one second.
-QString TimeText(const backups::BackupEntry& entry) {
-    const backups::BackupTime t = backups::LocalTime(entry.LastKept());
-    const QString text = QStringLiteral("%1-%2-%3 %4:%5:%6")
-                             .arg(t.year, 4, 10, QLatin1Char('0'))
-                             .arg(t.month, 2, 10, QLatin1Char('0'))
-                             .arg(t.day, 2, 10, QLatin1Char('0'))
-                             .arg(t.hour, 2, 10, QLatin1Char('0'))
-                             .arg(t.minute, 2, 10, QLatin1Char('0'))
-                             .arg(t.second, 2, 10, QLatin1Char('0'));
-    return entry.number > 1 ? text + QStringLiteral(" (%1)").arg(entry.number) : text;
+// When a backup was kept, as the list shows it: "kept 2026-01-02 03:04:05",
+// with ", again ..." when its bytes were kept again.
+QString TimeText(const backups::BackupEntry& entry) { return QString::fromStdString(backups::KeptTimesText(entry)); }
+
+// The same in a sentence of a box: the date and its time bound by a no-break space.
+QString TimeInASentence(const backups::BackupEntry& entry) {
+    QString text = TimeText(entry);
+    text[QStringLiteral("kept 2026-01-02").size()] = QChar(0x00A0);
+    return text;
 }
+
+// What a copy holds, as the core tells it for the list and the question.
+QString Holds(const backups::BackupEntry& entry, const std::filesystem::path& file,
+              std::optional<Language> edition = std::nullopt) {
+    return QString::fromStdString(backupinfo::WhatItHolds(entry.path, entry.fileName, file, edition));
+}
+
+// A heading row of the list: its text across the first column.
+QStringList Heading(const QString& text) { return {text, {}, {}, {}, {}}; }
 
 std::vector<backups::BackupEntry> BackupsOf(const std::filesystem::path& folder, const char* name) {
     return backups::ListBackups(folder, name);
@@ -90,6 +99,7 @@ private slots:
     void keysPickTheRowAndRestoreNeedsOne();
     void aCopyFromAnotherFolderIsApartAndAsked();
     void theBytesBeforeTheLastChangeArePreselected();
+    void aCopyWhoseRecordCannotBeReadIsNotPreselectedAndAskedAsUnchecked();
     void coldBootVagGoesBackToItsOwnFile();
     void aCopyChosenAsTheFileToChangeIsRefused();
     void restoreOfAFileHeldElsewhereChangesNothing();
@@ -222,9 +232,10 @@ void WindowBackupsTest::restoreNeedsAChosenFileWithABackup() {
     QVERIFY(ReadAll(opening) == OpeningFile(1));
 }
 
-// The backups of both chosen files, the most recently kept first, then those
-// of VAG files, each going back to its own file: each row with when its file
-// last held it, its size, its file, where it came from and what it holds.
+// The backups of both chosen files, each under its heading, the most recently
+// kept first, then those of VAG files beside them, each going back to its own
+// file: each row with when it was kept (the first of its file marked), its
+// size, its file, where it came from and, in full, what it holds.
 void WindowBackupsTest::dialogListsTheChosenFilesBackupsNewestFirst() {
     const auto menu = *folder / "topmenu_plugin.rco", opening = *folder / "opening_plugin.rco";
     const Bytes english = FullMenuFile(ProfileFor(Language::English)).bytes;
@@ -243,10 +254,20 @@ void WindowBackupsTest::dialogListsTheChosenFilesBackupsNewestFirst() {
     answers->Take();
     const Folder filesBefore = Snapshot(folder->path()), backupsBefore = Snapshot(backupsFolder);
 
-    answers->PressKeys({Qt::Key_Escape});
+    // What a copy holds wraps in its row, whole: the row of the longest is
+    // lines high, and no text is cut short.
+    int linesOfTheLongest = 0;
+    answers->Answer([&](QWidget* window) {
+        auto* list = window->findChild<QTreeWidget*>();
+        QTreeWidgetItem* longest = list->topLevelItem(5);
+        if (list->textElideMode() == Qt::ElideNone && list->wordWrap())
+            linesOfTheLongest = list->visualItemRect(longest).height() / list->fontMetrics().lineSpacing();
+        window->close();
+    });
     Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
+    QVERIFY2(linesOfTheLongest >= 2, qPrintable(QString::number(linesOfTheLongest)));
     const Seen& dialog = seen[0];
     QCOMPARE(dialog.kind, QStringLiteral("TRestoreDialog"));
     QCOMPARE(dialog.title, QStringLiteral("Restore from Backup"));
@@ -254,24 +275,33 @@ void WindowBackupsTest::dialogListsTheChosenFilesBackupsNewestFirst() {
     const auto openingCopies = BackupsOf(backupsFolder, "opening_plugin.rco");
     QCOMPARE(menuCopies.size(), 3u);
     QCOMPARE(openingCopies.size(), 2u);
-    const QString here = QStringLiteral("this file"), vagFolder = Native(folder->path());
+    const QString here = QStringLiteral("this file"), vagFolder = Native(folder->path()), first = "\nfirst kept";
+    const auto newVag = BackupsOf(backupsFolder, "new.vag").at(0), coldBoot = BackupsOf(backupsFolder, "ColdBoot.vag").at(0);
     const QList<QStringList> expected{
+        Heading(Native(menu)),
         {TimeText(menuCopies[0]), "300 bytes", "topmenu_plugin.rco", here,
-         "a menu file of neither edition: no edition's texts fill their places"},
-        {TimeText(menuCopies[1]), "25000 bytes", "topmenu_plugin.rco", here, "a menu file of the German edition"},
+         "not a menu file of the English edition: its strings do not fill the places of its captions"},
+        {TimeText(menuCopies[1]), "25000 bytes", "topmenu_plugin.rco", here,
+         "a menu file of the German edition, not of the English one"},
+        {TimeText(menuCopies[2]) + first, "25000 bytes", "topmenu_plugin.rco", here, "the same captions as now"},
+        Heading(Native(opening)),
         {TimeText(openingCopies[0]), "1000 bytes", "opening_plugin.rco", here,
          "not an opening_plugin.rco as expected: " + QString::fromStdString(startsound::Describe(
                                                          startsound::CheckOpening(OpeningFile(5, 1000))))},
-        {TimeText(openingCopies[1]), "254344 bytes", "opening_plugin.rco", here,
-         "an opening_plugin.rco as expected, with a VAG sound in both copies"},
-        {TimeText(menuCopies[2]), "25000 bytes", "topmenu_plugin.rco", here, "a menu file of the English edition"},
-        {TimeText(BackupsOf(backupsFolder, "new.vag").at(0)), "700 bytes", "new.vag", vagFolder, "a VAG sound"},
-        {TimeText(BackupsOf(backupsFolder, "ColdBoot.vag").at(0)), "600 bytes", "ColdBoot.vag", vagFolder,
-         "a VAG sound"},
+        {TimeText(openingCopies[1]) + first, "254344 bytes", "opening_plugin.rco", here,
+         "no sound with a sample rate that can be played"},
+        Heading(Native(*folder / "new.vag")),
+        {TimeText(newVag) + first, "700 bytes", "new.vag", vagFolder, Holds(newVag, *folder / "new.vag")},
+        Heading(Native(*folder / "ColdBoot.vag")),
+        {TimeText(coldBoot) + first, "600 bytes", "ColdBoot.vag", vagFolder, Holds(coldBoot, *folder / "ColdBoot.vag")},
     };
     QCOMPARE(dialog.rows, expected);
-    QVERIFY(menuCopies[0].number == 2 && TimeText(menuCopies[0]).endsWith(" (2)"));
-    QCOMPARE(dialog.selectedRow, 0);
+    // A copy whose file is gone says so.
+    QVERIFY2(Holds(newVag, *folder / "new.vag").contains("; the file cannot be read now: "),
+             qPrintable(Holds(newVag, *folder / "new.vag")));
+    // The second copy named in one second shows the time alone.
+    QVERIFY(menuCopies[0].number == 2 && TimeText(menuCopies[0]) == TimeText(menuCopies[1]));
+    QCOMPARE(dialog.selectedRow, 1);
     QCOMPARE(dialog.defaultButton, QStringLiteral("Restore"));
     QCOMPARE(dialog.enabledButtons.size(), 2);
     QVERIFY(dialog.enabledButtons.contains("Restore") && dialog.enabledButtons.contains("Cancel"));
@@ -301,18 +331,24 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
     QCOMPARE(copies.size(), 1u);
     QVERIFY(ReadAll(copies[0].path) == fixture.bytes);
 
-    answers->PickRow(0, QStringLiteral("Restore"));
+    const QString holds = Holds(copies[0], path, language);  // against the file as patched
+    answers->PickRow(1, QStringLiteral("Restore"));  // under the file's heading
     answers->PressYes();
     answers->PressOk();
     Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 3);
-    QCOMPARE(seen[0].rows.size(), 1);
-    const QString time = TimeText(copies[0]);
-    QCOMPARE(seen[0].rows[0].value(0), time);
+    QCOMPARE(seen[0].rows, (QList<QStringList>{Heading(Native(path)),
+                                               {TimeText(copies[0]) + "\nfirst kept", QString("%1 bytes").arg(fixture.bytes.size()),
+                                                "topmenu_plugin.rco", "this file", holds}}));
+    const QString time = TimeInASentence(copies[0]);
+    // The copy's caption, then the file's: what the restore takes back.
+    QVERIFY2(seen[0].rows[1].value(4).startsWith("1 caption differs from now (kept \u2192 now): Main Menu 1: \"") &&
+                 seen[0].rows[1].value(4).endsWith("\" \u2192 \"Hi\""),
+             qPrintable(seen[0].rows[1].value(4)));
     QCOMPARE(seen[1].kind, QStringLiteral("box"));
-    QCOMPARE(seen[1].text, "Restore " + Native(path) + " to its copy of " + time +
-                               "? Its current bytes are kept as a backup first.");
+    QCOMPARE(seen[1].text, "Restore " + Native(path) + " to its copy " + time + "?\nWhat it holds: " +
+                               seen[0].rows[1].value(4) + "\n\nIts current bytes are kept as a backup first.");
     QCOMPARE(seen[1].defaultButton, QStringLiteral("No"));
 
     QVERIFY(ReadAll(path) == fixture.bytes);
@@ -320,7 +356,7 @@ void WindowBackupsTest::restoreRoundTripOfAPatchedMenuFile() {
         QCOMPARE(CaptionEdit(slot)->text(), QString::fromLatin1(fixture.texts[slot - 1]));
     const backups::BackupEntry kept = BackupHolding(WindowBackups(), "topmenu_plugin.rco", patched);
     QCOMPARE(BackupsOf(WindowBackups(), "topmenu_plugin.rco").size(), 2u);
-    QCOMPARE(seen[2].text, Native(path) + " is restored to its copy of " + time +
+    QCOMPARE(seen[2].text, Native(path) + " is restored to its copy " + time +
                                ".\nThe bytes it held are kept as " + Native(kept.path) + ".");
 
     // Loaded again: the next patch expects the restored strings, and is let through.
@@ -360,20 +396,29 @@ void WindowBackupsTest::restoreOfTheOpeningFileShowsItsSoundAgain() {
 
     // The padded VAG file was kept as well, and is listed after the chosen file's copy.
     QCOMPARE(BackupsOf(WindowBackups(), "new.vag").size(), 1u);
-    answers->PickRow(0, QStringLiteral("Restore"));
+    answers->PickRow(1, QStringLiteral("Restore"));
     answers->PressYes();
     Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen[0].rows.size(), 2);
-    QCOMPARE(seen[0].rows[0].value(2), QStringLiteral("opening_plugin.rco"));
-    QCOMPARE(seen[0].rows[1].value(2), QStringLiteral("new.vag"));
+    QCOMPARE(seen[0].rows.size(), 4);
+    QCOMPARE(seen[0].rows[0], Heading(Native(opening)));
+    QCOMPARE(seen[0].rows[1].value(2), QStringLiteral("opening_plugin.rco"));
+    QCOMPARE(seen[0].rows[2], Heading(Native(sound)));
+    QCOMPARE(seen[0].rows[3].value(2), QStringLiteral("new.vag"));
+    // Told apart by their sounds: the copy's, against the file's now.
+    QCOMPARE(seen[0].rows[1].value(4),
+             QStringLiteral("a sound of 1.003 s at 11025 Hz, not the sound now (3.002 s at 22050 Hz)"));
+    QCOMPARE(seen[0].rows[3].value(4), QStringLiteral("a sound of 3.002 s at 22050 Hz, the same sound as now"));
+    QVERIFY2(seen[1].text.endsWith("?\nWhat it holds: " + seen[0].rows[1].value(4) +
+                                   "\n\nIts current bytes are kept as a backup first."),
+             qPrintable(seen[1].text));
 
     QVERIFY(ReadAll(opening) == original);
     const backups::BackupEntry copy = BackupHolding(WindowBackups(), "opening_plugin.rco", original);
     const backups::BackupEntry kept = BackupHolding(WindowBackups(), "opening_plugin.rco", inserted);
     QCOMPARE(LogLines().mid(linesBefore),
-             (QStringList{Native(opening) + " is restored to its copy of " + TimeText(copy) + ".",
+             (QStringList{Native(opening) + " is restored to its copy " + TimeText(copy) + ".",
                           "The bytes it held are kept as " + Native(kept.path) + "."}));
 #if QUIRNEL_SOUND
     QVERIFY(waveform->Columns() == shownBefore);
@@ -400,10 +445,10 @@ void WindowBackupsTest::cancelAndNoLeaveEveryFileAsItWas() {
     const Folder filesBefore = Snapshot(folder->path()), backupsBefore = Snapshot(WindowBackups());
     const QStringList editsBefore = EditTexts(), logBefore = LogLines();
 
-    if (answer == "cancel") answers->PickRow(1, QStringLiteral("Cancel"));
+    if (answer == "cancel") answers->PickRow(3, QStringLiteral("Cancel"));
     if (answer == "escape") answers->PressKeys({Qt::Key_Down, Qt::Key_Escape});
     if (answer == "no") {
-        answers->PickRow(1, QStringLiteral("Restore"));
+        answers->PickRow(3, QStringLiteral("Restore"));
         answers->PressNo();
     }
     if (answer == "enter") {
@@ -413,8 +458,8 @@ void WindowBackupsTest::cancelAndNoLeaveEveryFileAsItWas() {
     Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), answer == "no" || answer == "enter" ? 2 : 1);
-    QCOMPARE(seen[0].rows.size(), 2);
-    QCOMPARE(seen[0].rows[1].value(2), QStringLiteral("opening_plugin.rco"));
+    QCOMPARE(seen[0].rows.size(), 4);  // two headings, two copies: Down passes over the heading
+    QCOMPARE(seen[0].rows[3].value(2), QStringLiteral("opening_plugin.rco"));
     if (seen.size() == 2) QVERIFY2(seen[1].text.startsWith("Restore " + Native(opening)), qPrintable(seen[1].text));
 
     QCOMPARE(Snapshot(folder->path()), filesBefore);
@@ -468,11 +513,11 @@ void WindowBackupsTest::keysPickTheRowAndRestoreNeedsOne() {
     Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 3);
-    QCOMPARE(seen[0].rows.size(), 3);
+    QCOMPARE(seen[0].rows.size(), 4);
     QVERIFY(ReadAll(path) == copies[1]);
     QVERIFY(BackupHolding(WindowBackups(), "topmenu_plugin.rco", current).size == current.size());
-    QVERIFY2(seen[2].text.startsWith(Native(path) + " is restored to its copy of " +
-                                     TimeText(BackupHolding(WindowBackups(), "topmenu_plugin.rco", copies[1])) + "."),
+    QVERIFY2(seen[2].text.startsWith(Native(path) + " is restored to its copy " +
+                                     TimeInASentence(BackupHolding(WindowBackups(), "topmenu_plugin.rco", copies[1])) + "."),
              qPrintable(seen[2].text));
 }
 
@@ -492,9 +537,10 @@ void WindowBackupsTest::aCopyFromAnotherFolderIsApartAndAsked() {
     Action("restoreAction")->trigger();
     QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].rows.size(), 1);
+    QCOMPARE(seen[0].rows.size(), 2);
     QCOMPARE(seen[0].selectedRow, -1);
-    QCOMPARE(seen[0].rows[0].value(3), "other folder: " + Native(elsewhere.parent_path()));
+    QCOMPARE(seen[0].rows[0], Heading("Other folder: " + Native(elsewhere.parent_path())));
+    QCOMPARE(seen[0].rows[1].value(3), "other folder: " + Native(elsewhere.parent_path()));
     QVERIFY(ReadAll(path) == german.bytes);
 
     // With a copy of its own, that one comes first and is preselected.
@@ -504,10 +550,12 @@ void WindowBackupsTest::aCopyFromAnotherFolderIsApartAndAsked() {
     Action("restoreAction")->trigger();
     seen = answers->Take();
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen[0].selectedRow, 0);
-    QCOMPARE(seen[0].rows.size(), 2);
-    QCOMPARE(seen[0].rows[0].value(3), QStringLiteral("this file"));
-    QCOMPARE(seen[0].rows[1].value(3), "other folder: " + Native(elsewhere.parent_path()));
+    QCOMPARE(seen[0].selectedRow, 1);
+    QCOMPARE(seen[0].rows.size(), 4);
+    QCOMPARE(seen[0].rows[0], Heading(Native(path)));
+    QCOMPARE(seen[0].rows[1].value(3), QStringLiteral("this file"));
+    QCOMPARE(seen[0].rows[2], Heading("Other folder: " + Native(elsewhere.parent_path())));
+    QCOMPARE(seen[0].rows[3].value(3), "other folder: " + Native(elsewhere.parent_path()));
     const Seen& question = seen[1];
     QCOMPARE(question.defaultButton, QStringLiteral("No"));
     QVERIFY2(question.text.startsWith("This copy came from " + Native(elsewhere) + ", not from " + Native(path) +
@@ -536,8 +584,8 @@ void WindowBackupsTest::theBytesBeforeTheLastChangeArePreselected() {
     const auto path = *folder / "topmenu_plugin.rco";
     PatchSlot4(QStringLiteral("B"));
     PatchSlot4(QStringLiteral("C"));
-    // Back to A: its copy is the oldest of the three rows.
-    answers->PickRow(1, QStringLiteral("Restore"));
+    // Back to A: its copy is the older of the two, below the file's heading.
+    answers->PickRow(2, QStringLiteral("Restore"));
     answers->PressYes();
     answers->PressOk();
     Action("restoreAction")->trigger();
@@ -553,8 +601,62 @@ void WindowBackupsTest::theBytesBeforeTheLastChangeArePreselected() {
     Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 3);
-    QCOMPARE(seen[0].selectedRow, 0);
+    QCOMPARE(seen[0].selectedRow, 1);
+    QVERIFY(seen[0].rows[1].value(0).endsWith("\nfirst kept"));  // A: the file as it was before any change
     QVERIFY(ReadAll(path) == a.bytes);
+}
+
+// A copy of the file's name whose record cannot be read may be its newest:
+// nothing is preselected, the line above the list names it and its row says
+// why. Restoring it asks first, naming it unchecked: Enter answers No, and
+// Yes, reached by Tab, writes it.
+void WindowBackupsTest::aCopyWhoseRecordCannotBeReadIsNotPreselectedAndAskedAsUnchecked() {
+    const MenuFixture fixture = LoadedMenuFile(Language::English);
+    const auto path = *folder / "topmenu_plugin.rco";
+    const Bytes patched = PatchSlot4(QStringLiteral("Hi"));
+    Bytes older = fixture.bytes;
+    const auto& english = ProfileFor(Language::English);
+    Put(older, english.places[3].offset, PatchedField("Old", english.places[3].limit));
+    const auto copy = WindowBackups() / backups::BackupName("topmenu_plugin.rco", {2026, 1, 2, 3, 4, 5});
+    WriteAll(copy, older);
+    WriteAll(backups::RecordPath(copy), {'x', '\n'});
+    const auto listed = BackupsOf(WindowBackups(), "topmenu_plugin.rco");
+    const auto unreadable = std::ranges::find(listed, copy, &backups::BackupEntry::path);
+    QVERIFY(unreadable != listed.end() && !unreadable->recordProblem.empty());
+    const backups::BackupEntry own = BackupHolding(WindowBackups(), "topmenu_plugin.rco", fixture.bytes);
+
+    // Down from the first row, current but not selected, passes over the heading.
+    answers->PressKeys({Qt::Key_Down, Qt::Key_Return});
+    answers->PressKey(Qt::Key_Return);
+    Action("restoreAction")->trigger();
+    QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].selectedRow, -1);
+    QCOMPARE(seen[0].rows,
+             (QList<QStringList>{Heading(Native(path)),
+                                 {TimeText(own) + "\nfirst kept", "25000 bytes", "topmenu_plugin.rco", "this file",
+                                  Holds(own, path, Language::English)},
+                                 Heading("Origin unknown"),
+                                 {TimeText(*unreadable), "25000 bytes", "topmenu_plugin.rco", "its record cannot be read",
+                                  "1 caption differs from now (kept \u2192 now): Main Menu 1: \"Old\" \u2192 \"Hi\""}}));
+    QVERIFY2(seen[0].text.endsWith("Nothing is preselected: the copy " + TimeText(*unreadable) +
+                                   " of topmenu_plugin.rco may be the newest, but its record cannot be read."),
+             qPrintable(seen[0].text));
+    QCOMPARE(seen[1].defaultButton, QStringLiteral("No"));
+    QVERIFY2(seen[1].text.startsWith("This copy is unchecked: its record cannot be read (its record is damaged)") &&
+                 seen[1].text.contains("\n\nRestore " + Native(path) + " to its unchecked copy " +
+                                       TimeInASentence(*unreadable) + "?\nWhat it holds: 1 caption differs"),
+             qPrintable(seen[1].text));
+    QVERIFY(ReadAll(path) == patched);
+
+    answers->PressKeys({Qt::Key_Down, Qt::Key_Return});
+    answers->PressKeys({Qt::Key_Tab, Qt::Key_Space});  // from No to Yes, and press it
+    answers->PressOk();
+    Action("restoreAction")->trigger();
+    seen = answers->Take();
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(ReadAll(path) == older);
+    QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Old"));
 }
 
 // An earlier ColdBoot.vag that an extraction replaced is listed under its
@@ -571,22 +673,23 @@ void WindowBackupsTest::coldBootVagGoesBackToItsOwnFile() {
     QVERIFY(extracted != earlier);
     const qsizetype linesBefore = LogLines().size();
 
-    answers->PickRow(0, QStringLiteral("Restore"));
+    answers->PickRow(1, QStringLiteral("Restore"));
     answers->PressYes();
     Action("restoreAction")->trigger();
     const QList<Seen> seen = answers->Take();
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen[0].rows.size(), 1);
+    QCOMPARE(seen[0].rows.size(), 2);
     QCOMPARE(seen[0].selectedRow, -1);
-    QCOMPARE(seen[0].rows[0].value(2), QStringLiteral("ColdBoot.vag"));
-    QCOMPARE(seen[0].rows[0].value(3), Native(folder->path()));
-    QVERIFY2(seen[1].text.startsWith("Restore " + Native(coldBoot) + " to its copy of "), qPrintable(seen[1].text));
+    QCOMPARE(seen[0].rows[0], Heading(Native(coldBoot)));
+    QCOMPARE(seen[0].rows[1].value(2), QStringLiteral("ColdBoot.vag"));
+    QCOMPARE(seen[0].rows[1].value(3), Native(folder->path()));
+    QVERIFY2(seen[1].text.startsWith("Restore " + Native(coldBoot) + " to its copy kept "), qPrintable(seen[1].text));
     QVERIFY(ReadAll(coldBoot) == earlier);
     QVERIFY(ReadAll(opening) == OpeningFile(60));
     const backups::BackupEntry kept = BackupHolding(WindowBackups(), "ColdBoot.vag", extracted);
     const QStringList lines = LogLines().mid(linesBefore);
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith(Native(coldBoot) + " is restored to its copy of "), qPrintable(lines[0]));
+    QVERIFY2(lines[0].startsWith(Native(coldBoot) + " is restored to its copy kept "), qPrintable(lines[0]));
     QCOMPARE(lines[1], "The bytes it held are kept as " + Native(kept.path) + ".");
 }
 
@@ -648,7 +751,7 @@ void WindowBackupsTest::restoreOfAFileHeldElsewhereChangesNothing() {
     }
     QVERIFY(!refusal.isEmpty());
 
-    answers->PickRow(0, QStringLiteral("Restore"));
+    answers->PickRow(1, QStringLiteral("Restore"));
     answers->PressYes();
     answers->PressOk();
     Action("restoreAction")->trigger();
