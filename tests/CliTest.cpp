@@ -183,12 +183,12 @@ TEST_F(CliTest, PatchRefusals) {
     const std::string tooLong(static_cast<std::size_t>(English().places[0].limit) + 1, 'x');
     const std::vector<Case> cases = {
         {english, {"--edition", "en", "--slot", "1=" + tooLong}, 1, {"longer than their place in the file"}},
-        {english, {"--edition", "en", "--slot", "3=\xE2\x82\xAC"}, 1, {"slot 3", "outside ISO 8859-1"}},
+        {english, {"--edition", "en", "--slot", "3=a\xD0\x96"}, 1, {"slot 3, character 2: '\xD0\x96' (U+0416) is outside ISO 8859-1"}},
         {english, {"--edition", "en", "--slot", "3=a\\qb"}, 1, {"slot 3", "backslash"}},
         {english, {"--edition", "en", "--slot", "3=a\\x00"}, 1, {"slot 3", "\\x00"}},
         {english, {"--edition", "en", "--from", P(dir / "broken.txt")}, 1, {"slot 7", "not UTF-8"}},
         {english, {"--edition", "en", "--from", P(dir / "nineteen.txt")}, 1, {"19 lines, not twenty"}},
-        {english, {"--edition", "en", "--from", P(dir / "latin.txt")}, 1, {"slot 5", "outside ISO 8859-1"}},
+        {english, {"--edition", "en", "--from", P(dir / "latin.txt")}, 1, {"slot 5, character 1: '\xE2\x82\xAC' (U+20AC) is outside ISO 8859-1"}},
         {english, {"--edition", "en", "--from", P(dir / "none.txt")}, 3, {"Nothing was written"}},
         {german,
          {"--edition", "en", "--slot", "1=x"},
