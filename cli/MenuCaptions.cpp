@@ -76,7 +76,7 @@ LoadedCaptions LoadCaptions(const std::filesystem::path& file, const menutext::L
 std::string NotOfTheEditionHint(const std::filesystem::path& file, const menutext::LanguageProfile& profile,
                                 const menutext::MenuFit& fit) {
     const menutext::LanguageProfile& other = menutext::OtherProfile(profile);
-    return menutext::NotOfTheEdition(fileio::DisplayPath(file), profile, fit.slotsNotFitting) + "\n" +
+    return menutext::NotOfTheEdition(fileio::Quoted(file), profile, fit.slotsNotFitting) + "\n" +
            (fit.otherEditionFits ? "It is one of the " + menutext::EditionName(other) + " edition."
                                  : "It is not one of the " + menutext::EditionName(other) + " edition either.");
 }

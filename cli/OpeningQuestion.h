@@ -22,7 +22,7 @@ public:
     }
     // The refusal in the question's words, once the answer was No.
     std::string Question(const std::filesystem::path& opening, const std::string& goOn) const {
-        return fileio::DisplayPath(opening) + " is not an opening_plugin.rco as expected: " +
+        return fileio::Quoted(opening) + " is not an opening_plugin.rco as expected: " +
                (asked_ ? startsound::Describe(*asked_) : std::string("?")) + ".\n" + goOn + " (--yes answers Yes)";
     }
 

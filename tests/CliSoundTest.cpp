@@ -31,7 +31,7 @@ TEST_F(CliTest, ExtractPrintsTheLogAndAsksNothing) {
     WriteAll(opening, longer);
     const ProgramRun no = Cli({"extract", P(opening)});
     EXPECT_EQ(no.status, 1);
-    EXPECT_NE(no.err.find(P(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344"),
+    EXPECT_NE(no.err.find(Q(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344"),
               std::string::npos)
         << no.err;
     EXPECT_NE(no.err.find("Extract ColdBoot.vag from it all the same? (--yes answers Yes)\n"), std::string::npos);
@@ -257,7 +257,7 @@ TEST_F(CliTest, InsertRefusesWhatCannotBeConverted) {
     WriteAll(dir / "tone.wav", WavFile(tone));
     const ProgramRun no = Cli({"insert", P(opening), P(dir / "tone.wav")});
     EXPECT_EQ(no.status, 1);
-    EXPECT_NE(no.err.find(P(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\n"
+    EXPECT_NE(no.err.find(Q(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\n"
                                        "Write the new sound over both copies all the same? (--yes answers Yes)\n"),
               std::string::npos)
         << no.err;

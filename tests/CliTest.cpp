@@ -193,7 +193,7 @@ TEST_F(CliTest, PatchRefusals) {
         {german,
          {"--edition", "en", "--slot", "1=x"},
          1,
-         {P(file) + " is not a topmenu_plugin.rco of the English edition: the texts of ", "It is one of the German edition.",
+         {Q(file) + " is not a topmenu_plugin.rco of the English edition: the texts of ", "It is one of the German edition.",
           "Patch it all the same? (--yes answers Yes)\n"}},
         {neither,
          {"--edition", "de"},
@@ -357,7 +357,7 @@ TEST_F(CliTest, OtherEditionIsRefused) {
             const ProgramRun run = Cli(args);
             EXPECT_EQ(run.status, 1) << run.err;
             EXPECT_EQ(run.out, "");
-            EXPECT_NE(run.err.find(P(file) + " is not a topmenu_plugin.rco of the English edition"), std::string::npos)
+            EXPECT_NE(run.err.find(Q(file) + " is not a topmenu_plugin.rco of the English edition"), std::string::npos)
                 << run.err;
             EXPECT_NE(run.err.find("It is one of the German edition."), std::string::npos) << run.err;
         }
