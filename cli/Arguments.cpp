@@ -1,3 +1,5 @@
+#include "cli/Arguments.h"
+
 #include <algorithm>
 
 #include "cli/Command.h"

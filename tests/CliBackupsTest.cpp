@@ -80,6 +80,9 @@ TEST_F(CliTest, BackupsListsTimesAndMarks) {
     std::filesystem::create_directories(dir / "elsewhere");
     const backups::KeptCopy other =
         backups::Keep(backupsFolder, dir / "elsewhere" / "topmenu_plugin.rco", second, when + std::chrono::minutes(5));
+    // A copy kept before records were: of unknown origin, listed last.
+    const backups::KeptCopy unknown = backups::Keep(backupsFolder, file, Pattern(25000, 4), when - std::chrono::hours(1));
+    std::filesystem::remove(backups::RecordPath(unknown.path));
     const auto shown = [](std::chrono::system_clock::time_point time, bool date) {
         const backups::BackupTime t = backups::LocalTime(time);
         char text[32];
@@ -97,19 +100,20 @@ TEST_F(CliTest, BackupsListsTimesAndMarks) {
             lines.push_back(plain.out.substr(at, end - at));
         return lines;
     }();
-    ASSERT_EQ(rows.size(), 3u) << plain.out;
+    ASSERT_EQ(rows.size(), 4u) << plain.out;
     if (sameDay)
         EXPECT_EQ(rows[0].substr(0, rows[0].find('\t')), firstKept + ", again " + keptAgain) << rows[0];
     EXPECT_NE(rows[0].find("\tthis file\t"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[0].substr(rows[0].rfind('\t') + 1), P(again.path.filename()));
     EXPECT_EQ(rows[1].substr(0, rows[1].find('\t')), shown(when + std::chrono::seconds(20), true)) << rows[1];
     EXPECT_NE(rows[2].find("\tother folder: " + P(dir / "elsewhere") + "\t"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("\torigin unknown\t"), std::string::npos) << rows[3];
 
     const ProgramRun json = Cli({"backups", P(file), "--json"});
     EXPECT_EQ(json.status, 0) << json.err;
     const std::optional<JsonValue> list = ParseJson(json.out);
     ASSERT_TRUE(list) << json.out;
-    ASSERT_EQ(list->items.size(), 3u);
+    ASSERT_EQ(list->items.size(), 4u);
     const JsonValue &newest = list->items[0], &older = list->items[1], &elsewhere = list->items[2];
     EXPECT_EQ(newest["copy"].text, P(again.path.filename()));
     EXPECT_EQ(newest["kept"].text, firstKept);
@@ -122,6 +126,8 @@ TEST_F(CliTest, BackupsListsTimesAndMarks) {
     EXPECT_EQ(older["again"].kind, JsonValue::Kind::Null);
     EXPECT_EQ(elsewhere["copy"].text, P(other.path.filename()));
     EXPECT_EQ(elsewhere["from"].text, "other folder");
+    EXPECT_EQ(list->items[3]["from"].text, "origin unknown");
+    EXPECT_EQ(list->items[3]["origin"].kind, JsonValue::Kind::Null);
 }
 
 // A copy kept later than the one restore would take, whose record cannot
