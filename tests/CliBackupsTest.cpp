@@ -89,8 +89,9 @@ TEST_F(CliTest, BackupsListsTimesAndMarks) {
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
         return std::string(date ? text : text + 11);
     };
-    const std::string firstKept = shown(when, true), keptAgain = shown(when + std::chrono::seconds(45), false);
+    // The time again alone, with its date where it is another day.
     const bool sameDay = shown(when, true).substr(0, 10) == shown(when + std::chrono::seconds(45), true).substr(0, 10);
+    const std::string firstKept = shown(when, true), keptAgain = shown(when + std::chrono::seconds(45), !sameDay);
 
     const ProgramRun plain = Cli({"backups", P(file)});
     EXPECT_EQ(plain.status, 0) << plain.err;
@@ -101,8 +102,7 @@ TEST_F(CliTest, BackupsListsTimesAndMarks) {
         return lines;
     }();
     ASSERT_EQ(rows.size(), 4u) << plain.out;
-    if (sameDay)
-        EXPECT_EQ(rows[0].substr(0, rows[0].find('\t')), firstKept + ", again " + keptAgain) << rows[0];
+    EXPECT_EQ(rows[0].substr(0, rows[0].find('\t')), firstKept + ", again " + keptAgain) << rows[0];
     EXPECT_NE(rows[0].find("\tthis file\t"), std::string::npos) << rows[0];
     EXPECT_EQ(rows[0].substr(rows[0].rfind('\t') + 1), P(again.path.filename()));
     EXPECT_EQ(rows[1].substr(0, rows[1].find('\t')), shown(when + std::chrono::seconds(20), true)) << rows[1];
@@ -117,7 +117,7 @@ TEST_F(CliTest, BackupsListsTimesAndMarks) {
     const JsonValue &newest = list->items[0], &older = list->items[1], &elsewhere = list->items[2];
     EXPECT_EQ(newest["copy"].text, P(again.path.filename()));
     EXPECT_EQ(newest["kept"].text, firstKept);
-    if (sameDay) EXPECT_EQ(newest["again"].text, keptAgain);
+    EXPECT_EQ(newest["again"].text, keptAgain);
     EXPECT_EQ(newest["size"].number, 25000);
     EXPECT_EQ(newest["from"].text, "this file");
     EXPECT_EQ(newest["origin"].text, P(backups::OriginPath(file)));
