@@ -339,7 +339,9 @@ TEST_F(CliTest, InsertionOutlivesItsReader) {
                                             "' | head -n " + std::to_string(k) + " >/dev/null; echo ${PIPESTATUS[0]} >'" +
                                             P(dir / "status") + "'");
         EXPECT_TRUE(run.status == 0 || run.status == 3) << k << ": " << run.status << run.err;
-        if (run.status == 3) EXPECT_NE(run.err.find("could not be written.\nAll done!\n"), std::string::npos) << run.err;
+        if (run.status == 3) {
+            EXPECT_NE(run.err.find("could not be written.\nAll done!\n"), std::string::npos) << run.err;
+        }
         EXPECT_EQ(ReadAll(opening), InsertedOpening(bytes, sound)) << k;
         EXPECT_EQ(BackupsOf(opening).size(), 1u) << k;
     }
