@@ -83,6 +83,7 @@ TEST_F(CliTest, BackupsListsTimesAndMarks) {
     // A copy kept before records were: of unknown origin, listed last.
     const backups::KeptCopy unknown = backups::Keep(backupsFolder, file, Pattern(25000, 4), when - std::chrono::hours(1));
     std::filesystem::remove(backups::RecordPath(unknown.path));
+    copiesWithoutRecord.push_back(unknown.path);
     const auto shown = [](std::chrono::system_clock::time_point time, bool date) {
         const backups::BackupTime t = backups::LocalTime(time);
         char text[32];
@@ -140,6 +141,7 @@ TEST_F(CliTest, RestoreRefusesToPassOverAnUnreadableRecord) {
     backups::Keep(backupsFolder, file, older, when);
     const backups::KeptCopy unreadable = backups::Keep(backupsFolder, file, newer, when + std::chrono::minutes(1));
     WriteAll(backups::RecordPath(unreadable.path), Bytes{'?'});
+    copiesWithoutRecord.push_back(unreadable.path);
 
     const ProgramRun refused = Cli({"restore", P(file)});
     EXPECT_EQ(refused.status, 1);

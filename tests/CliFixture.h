@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,15 +43,21 @@ protected:
     // files (whose folder's name a later run may give again) go with it.
     void TearDown() override { RemoveOwnBackups(); }
     void RemoveOwnBackups() {
+        std::vector<std::filesystem::path> copies = std::exchange(copiesWithoutRecord, {});
         for (const backups::BackupEntry& entry : backups::ListAllBackups(backupsFolder))
             if (entry.record && fileio::DisplayPath(entry.record->origin).rfind(fileio::DisplayPath(dir.path()), 0) == 0)
-                for (const std::filesystem::path& file : {entry.path, backups::RecordPath(entry.path)}) {
-                    std::error_code error;
-                    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
-                                                 std::filesystem::perm_options::add, error);
-                    std::filesystem::remove(file, error);
-                }
+                copies.push_back(entry.path);
+        for (const std::filesystem::path& copy : copies)
+            for (const std::filesystem::path& file : {copy, backups::RecordPath(copy)}) {
+                std::error_code error;
+                std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add, error);
+                std::filesystem::remove(file, error);
+            }
     }
+    // Copies a test has made of unknown origin or with a damaged record:
+    // removed at its end as well.
+    std::vector<std::filesystem::path> copiesWithoutRecord;
     // The copies this test's files left in the backups folder.
     std::vector<backups::BackupEntry> BackupsOf(const std::filesystem::path& file) {
         std::vector<backups::BackupEntry> own;
