@@ -38,7 +38,7 @@ std::string CopyMark(const backups::RestoreCandidate& copy) {
     const backups::BackupEntry& entry = copy.entry;
     if (copy.source == backups::CopySource::ChosenFile) return "this file";
     if (entry.record) return "other folder: " + fileio::DisplayPath(fileio::FolderOf(entry.record->origin));
-    if (!entry.recordProblem.empty()) return "its record cannot be read: " + entry.recordProblem;
+    if (!entry.recordProblem.empty()) return entry.recordProblem;  // "its record is damaged", ...
     return "origin unknown";
 }
 

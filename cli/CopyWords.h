@@ -20,7 +20,8 @@ std::optional<std::string> KeptAgain(const backups::BackupEntry& entry);
 std::string CopyTimes(const backups::BackupEntry& entry);
 
 // Where the copy came from, seen from the file: "this file", "other folder:
-// ...", "origin unknown", or "its record cannot be read: ...".
+// ...", "origin unknown", or what is wrong with its record ("its record is
+// damaged").
 std::string CopyMark(const backups::RestoreCandidate& copy);
 
 }  // namespace cli

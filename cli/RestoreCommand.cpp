@@ -27,7 +27,7 @@ const backups::RestoreCandidate& Preselected(const backups::RestoreList& list, c
     if (unreadable && (!chosen || unreadable->entry.LastKept() >= chosen->entry.LastKept()))
         throw Refusal{"Nothing was written: the copy " + Quoted(unreadable->entry.path.filename()) + " of " +
                       CopyTimes(unreadable->entry) + " may be the latest of " + Quoted(file) +
-                      ", but its record cannot be read: " + unreadable->entry.recordProblem +
+                      ", but it cannot be checked: " + unreadable->entry.recordProblem +
                       ".\nquirnel-cli backups lists the copies; --copy NAME --yes restores one unchecked."};
     if (!chosen)
         throw Refusal{"Nothing was written: there is no backup of " + Quoted(file) + " itself in " + Quoted(folder) +
@@ -67,8 +67,7 @@ int Restore(const Arguments& arguments) {
     if (chosen->source != backups::CopySource::ChosenFile && !arguments.Has("--yes")) {
         const std::string warning =
             copy.record ? "This copy came from " + Quoted(copy.record->origin) + ", not from " + target + ".\n"
-            : unchecked ? "The record of this copy cannot be read (" + copy.recordProblem +
-                              "): its bytes cannot be checked, and where it came from is not known.\n"
+            : unchecked ? "This copy cannot be checked, nor where it came from: " + copy.recordProblem + ".\n"
                         : "Where this copy came from is not recorded: it may not be a copy of " + target + ".\n";
         throw Refusal{warning + "Restore " + target + " to its " + (unchecked ? "unchecked " : "") + "copy " +
                       Quoted(copy.path.filename()) + " of " + times +

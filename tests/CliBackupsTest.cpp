@@ -146,7 +146,7 @@ TEST_F(CliTest, RestoreRefusesToPassOverAnUnreadableRecord) {
     const ProgramRun refused = Cli({"restore", P(file)});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(Q(unreadable.path.filename())), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find("its record cannot be read"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("cannot be checked: its record is damaged"), std::string::npos) << refused.err;
     EXPECT_EQ(ReadAll(file), now);
     const ProgramRun asked = Cli({"restore", P(file), "--copy", P(unreadable.path.filename())});
     EXPECT_EQ(asked.status, 1);
