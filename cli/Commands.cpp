@@ -41,7 +41,11 @@ std::string Help() {
     std::string text = Introduction;
     for (const Command* command : CommandTable)
         text += std::string("  ") + command->synopsis + "\n" + command->description;
-    return text + Closing;
+    text += Closing;
+    // A line each, apart, so that the manual page made from this keeps them apart.
+    text += "\nExamples:";
+    for (const Command* command : CommandTable) text += std::string("\n  ") + command->example + "\n";
+    return text;
 }
 
 std::string CommandHelp(const Command& command) {
