@@ -5,11 +5,10 @@
 #include <system_error>
 
 #include <QDesktopServices>
-#include <QStandardPaths>
-#include <QString>
 #include <QUrl>
 
 #include "app/Paths.h"
+#include "backups/BackupsFolder.h"
 #include "fileio/File.h"
 
 namespace {
@@ -23,10 +22,7 @@ using fileio::Quoted;
 
 }  // namespace
 
-std::filesystem::path BackupsFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    return data.isEmpty() ? std::filesystem::path() : ToPath(data + QStringLiteral("/Backups"));
-}
+std::filesystem::path BackupsFolder() { return backups::BackupsFolder(); }
 
 void ShowBackupsFolder(const std::filesystem::path& folder) {
     if (folder.empty()) throw std::runtime_error("The system names no folder for the backups");

@@ -7,8 +7,8 @@
 
 class QUrl;
 
-// AppLocalDataLocation + "/Backups". Empty, and every change refused, when
-// the system names no such place.
+// The core's backups folder, the one quirnel-cli names too. Empty, and
+// every change refused, when the system names no such place.
 std::filesystem::path BackupsFolder();
 
 // Opens the folder in the desktop's file manager, made first when it does

@@ -91,27 +91,34 @@ std::string PlainCaption(const std::string& latin1) {
     return out;
 }
 
+std::string Utf8Of(char32_t character) {
+    std::string out;
+    AppendUtf8(out, character);
+    return out;
+}
+
+std::string JsonString(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20) {
+            char text[7];
+            std::snprintf(text, sizeof text, "\\u%04X", c);
+            out += text;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + '"';
+}
+
 std::string JsonCaptions(const std::array<std::string, menutext::SlotCount>& latin1) {
     std::string out = "[";
-    for (std::size_t n = 0; n < latin1.size(); ++n) {
-        if (n > 0) out += ',';
-        out += '"';
-        for (unsigned char c : latin1[n]) {
-            if (c == '"') out += "\\\"";
-            else if (c == '\\') out += "\\\\";
-            else if (c == '\n') out += "\\n";
-            else if (c == '\r') out += "\\r";
-            else if (c == '\t') out += "\\t";
-            else if (c < 0x20) {
-                char text[7];
-                std::snprintf(text, sizeof text, "\\u%04X", c);
-                out += text;
-            } else {
-                AppendUtf8(out, c);
-            }
-        }
-        out += '"';
-    }
+    for (std::size_t n = 0; n < latin1.size(); ++n) out += (n > 0 ? "," : "") + JsonString(Latin1ToUtf8(latin1[n]));
     return out + "]\n";
 }
 
@@ -153,7 +160,7 @@ CaptionInput ReadCaption(const std::string& utf8, bool unescape) {
             }
             ++i;
         } else if (c > 0xFF) {
-            ++outside;
+            if (outside++ == 0) input.outsideAt = i + 1, input.outside = c;
         } else {
             input.latin1 += static_cast<char>(c);
         }

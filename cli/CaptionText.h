@@ -35,6 +35,10 @@ struct CaptionInput {
     int spaced = 0;           // line breaks and tabs made spaces
     int controlsLeftOut = 0;  // other control characters left out
     std::string error;        // not empty: refused, and why
+    // The first character outside ISO 8859-1 that refused it: its place
+    // among the text's characters (from 1) and its code point; 0 when none.
+    std::size_t outsideAt = 0;
+    char32_t outside = 0;
 };
 CaptionInput ReadCaption(const std::string& utf8, bool unescape);
 
@@ -44,5 +48,11 @@ std::string CaptionNotes(const CaptionInput& input);
 
 // ISO 8859-1 text as UTF-8.
 std::string Latin1ToUtf8(const std::string& latin1);
+
+// A character as UTF-8.
+std::string Utf8Of(char32_t character);
+
+// UTF-8 text as a JSON string, quotes included.
+std::string JsonString(const std::string& utf8);
 
 }  // namespace cli

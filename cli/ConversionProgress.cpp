@@ -1,15 +1,9 @@
 #include "cli/ConversionProgress.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "cli/Output.h"
 
 namespace cli {
 
@@ -17,16 +11,6 @@ namespace {
 
 // A conversion shorter than this shows no bar, as in the window.
 constexpr std::chrono::milliseconds ShownAfter{500};
-
-bool StandardErrorIsTerminal() {
-#ifdef _WIN32
-    // A console: _isatty says yes for any character device, NUL as well.
-    DWORD mode = 0;
-    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))), &mode) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
-}
 
 // "Converting tone.flac  [##########          ] 52 %", the bar width wide.
 std::string ProgressLine(const std::string& name, int percent, int width = 20) {
@@ -58,15 +42,14 @@ void ConversionProgress::Show(int percent) {
     if (percent == shown_) return;
     shown_ = percent;
     const std::string line = "\r" + ProgressLine(name_, percent);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    Err(line);
 }
 
 // The line ends when the run does, so that what follows starts on its own.
 void ConversionProgress::End() {
     if (shown_ < 0) return;
     shown_ = -1;
-    std::fputs("\n", stderr);
+    Err("\n");
 }
 
 }  // namespace cli

@@ -1,67 +1,20 @@
-// quirnel-cli as a script runs it: the built program on small files in a
-// folder of their own, its exit status, what it prints and what it leaves.
+// quirnel-cli's arguments, help, captions and patch.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "backups/Backups.h"
-#include "cli/BackupsFolder.h"
-#include "menutext/LanguageProfile.h"
+#include "CliFixture.h"
+#include "support/JsonValue.h"
 #include "startsound/StartupSound.h"
-#include "support/TestSupport.h"
 #include "vagcodec/VagCodec.h"
 
 namespace {
 
-using namespace testsupport;
-using menutext::Language;
-
-const menutext::LanguageProfile& English() { return menutext::ProfileFor(Language::English); }
-const menutext::LanguageProfile& German() { return menutext::ProfileFor(Language::German); }
-
-ProgramRun Cli(const std::vector<std::string>& args) { return RunTestProgramCapturing("quirnel-cli", args); }
-
-std::string P(const std::filesystem::path& path) { return fileio::DisplayPath(path); }
-
-// Each test keeps its backups in a folder of its own: on Linux the program
-// finds it, as the window does, under XDG_DATA_HOME.
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-#ifndef _WIN32
-        setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-#endif
-        backupsFolder = cli::BackupsFolder();
-        RemoveOwnBackups();
-    }
-    // On Windows the folder is the user's own: the copies of this test's
-    // files (whose folder's name a later run may give again) go with it.
-    void TearDown() override { RemoveOwnBackups(); }
-    void RemoveOwnBackups() {
-        for (const backups::BackupEntry& entry : backups::ListAllBackups(backupsFolder))
-            if (entry.record && fileio::DisplayPath(entry.record->origin).rfind(fileio::DisplayPath(dir.path()), 0) == 0)
-                for (const std::filesystem::path& file : {entry.path, backups::RecordPath(entry.path)}) {
-                    std::error_code error;
-                    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
-                                                 std::filesystem::perm_options::add, error);
-                    std::filesystem::remove(file, error);
-                }
-    }
-    // The copies this test's files left in the backups folder.
-    std::vector<backups::BackupEntry> BackupsOf(const std::filesystem::path& file) {
-        std::vector<backups::BackupEntry> own;
-        for (const backups::BackupEntry& entry : backups::ListBackups(backupsFolder, file.filename()))
-            if (entry.record && fileio::IsSameFolder(fileio::FolderOf(entry.record->origin), fileio::FolderOf(file)))
-                own.push_back(entry);
-        return own;
-    }
-    TempDir dir;
-    std::filesystem::path backupsFolder;
-};
+using namespace clitest;
 
 TEST_F(CliTest, HelpVersionAndUsageErrors) {
     const ProgramRun help = Cli({"--help"});
@@ -230,17 +183,17 @@ TEST_F(CliTest, PatchRefusals) {
     const std::string tooLong(static_cast<std::size_t>(English().places[0].limit) + 1, 'x');
     const std::vector<Case> cases = {
         {english, {"--edition", "en", "--slot", "1=" + tooLong}, 1, {"longer than their place in the file"}},
-        {english, {"--edition", "en", "--slot", "3=\xE2\x82\xAC"}, 1, {"slot 3", "outside ISO 8859-1"}},
+        {english, {"--edition", "en", "--slot", "3=a\xD0\x96"}, 1, {"slot 3, character 2: '\xD0\x96' (U+0416) is outside ISO 8859-1"}},
         {english, {"--edition", "en", "--slot", "3=a\\qb"}, 1, {"slot 3", "backslash"}},
         {english, {"--edition", "en", "--slot", "3=a\\x00"}, 1, {"slot 3", "\\x00"}},
         {english, {"--edition", "en", "--from", P(dir / "broken.txt")}, 1, {"slot 7", "not UTF-8"}},
         {english, {"--edition", "en", "--from", P(dir / "nineteen.txt")}, 1, {"19 lines, not twenty"}},
-        {english, {"--edition", "en", "--from", P(dir / "latin.txt")}, 1, {"slot 5", "outside ISO 8859-1"}},
+        {english, {"--edition", "en", "--from", P(dir / "latin.txt")}, 1, {"slot 5, character 1: '\xE2\x82\xAC' (U+20AC) is outside ISO 8859-1"}},
         {english, {"--edition", "en", "--from", P(dir / "none.txt")}, 3, {"Nothing was written"}},
         {german,
          {"--edition", "en", "--slot", "1=x"},
          1,
-         {P(file) + " is not a topmenu_plugin.rco of the English edition: the texts of ", "It is one of the German edition.",
+         {Q(file) + " is not a topmenu_plugin.rco of the English edition: the texts of ", "It is one of the German edition.",
           "Patch it all the same? (--yes answers Yes)\n"}},
         {neither,
          {"--edition", "de"},
@@ -274,317 +227,152 @@ TEST_F(CliTest, PatchRefusals) {
     EXPECT_EQ(BackupsOf(file).size(), 1u);
 }
 
-TEST_F(CliTest, ExtractPrintsTheLogAndAsksNothing) {
-    const std::filesystem::path opening = dir / "opening_plugin.rco", vag = dir / "ColdBoot.vag";
-    const Bytes bytes = OpeningFile(5);
-    WriteAll(opening, bytes);
-    const ProgramRun run = Cli({"extract", P(opening)});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Opening File: " + P(opening) + "\nExtracting File: ColdBoot.vag\nColdBoot.vag has been extracted to " +
-                           P(dir.path() / "") + "\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ReadAll(vag), Slice(bytes, startsound::SoundStart, startsound::SoundLength));
-    std::filesystem::remove(vag);
+// A menu file of the English edition with plain captions: "S1" to "S20",
+// "Games" in slots 5 and 6.
+std::string PlainCaption(int slot) { return slot == 5 || slot == 6 ? "Games" : "S" + std::to_string(slot); }
 
-    // Not as expected: the window's question, answered No unless --yes.
-    const Bytes longer = OpeningFile(6, 300000);
-    WriteAll(opening, longer);
-    const ProgramRun no = Cli({"extract", P(opening)});
-    EXPECT_EQ(no.status, 1);
-    EXPECT_NE(no.err.find(P(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344"),
-              std::string::npos)
-        << no.err;
-    EXPECT_NE(no.err.find("Extract ColdBoot.vag from it all the same? (--yes answers Yes)\n"), std::string::npos);
-    EXPECT_FALSE(fileio::FileExists(vag));
-    const ProgramRun yes = Cli({"extract", P(opening), "--yes"});
-    EXPECT_EQ(yes.status, 0) << yes.err;
-    EXPECT_EQ(ReadAll(vag), Slice(longer, startsound::SoundStart, startsound::SoundLength));
-    std::filesystem::remove(vag);
-
-    WriteAll(opening, OpeningFile(7, 100000));
-    const ProgramRun tooShort = Cli({"extract", P(opening), "--yes"});
-    EXPECT_EQ(tooShort.status, 1);
-    EXPECT_NE(tooShort.err.find("too short to hold the sound"), std::string::npos) << tooShort.err;
-    EXPECT_FALSE(fileio::FileExists(vag));
-
-    const ProgramRun missing = Cli({"extract", P(dir / "none.rco")});
-    EXPECT_EQ(missing.status, 3);
-    EXPECT_EQ(missing.err, "Nothing was extracted: there is no file " + P(dir / "none.rco") + "\n");
-}
-
-TEST_F(CliTest, InsertTakesAVag) {
-    const std::filesystem::path opening = dir / "opening_plugin.rco", vag = dir / "sound.vag";
-    const Bytes bytes = OpeningFile(5), sound = VagSound(startsound::SoundLength, 9);
-    WriteAll(opening, bytes);
-    WriteAll(vag, sound);
-    const ProgramRun run = Cli({"insert", P(opening), P(vag)});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("Opening File: " + P(opening) + "\n", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("Inserting into opening_plugin.rco...\nPatching the fileheader now...\nAll done!\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_EQ(ReadAll(opening), InsertedOpening(bytes, sound));
-    EXPECT_EQ(BackupsOf(opening).size(), 1u);
-
-    // Refused, each with the file as it was: a sound to convert to the
-    // opening's sound's rate, which is nonsense here; a file that is no VAG;
-    // an opening file not as expected.
-    WriteAll(opening, bytes);
-    WriteAll(dir / "tune.wav", Pattern(1000, 2));
-    WriteAll(dir / "text.vag", Pattern(1000, 2));
-    WriteAll(dir / "other.rco", OpeningFile(4, 300000));
-    WriteAll(dir / "long.vag", VagSound(startsound::SoundLength + 1, 3));
-    struct Case {
-        std::filesystem::path opening, sound;
-        int status;
-        std::string said;
-    };
-    for (const Case& c : std::vector<Case>{
-             {opening, dir / "tune.wav", 1, "Hz, which is not plausible (1000 to 96000 Hz). Nothing was written."},
-             {opening, dir / "text.vag", 1, ""},
-             {opening, dir / "long.vag", 1, "is longer than the sound's room of 100880 bytes"},
-             {dir / "other.rco", vag, 1,
-              " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\nWrite the new sound over "
-              "both copies all the same? (--yes answers Yes)\n"},
-             {opening, dir / "none.vag", 3, "Nothing was written"},
-         }) {
-        const Bytes before = ReadAll(c.opening);
-        const ProgramRun refused = Cli({"insert", P(c.opening), P(c.sound)});
-        EXPECT_EQ(refused.status, c.status) << P(c.sound) << refused.err;
-        EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
-        EXPECT_NE(refused.err, "");
-        EXPECT_EQ(ReadAll(c.opening), before);
+Bytes PlainMenu() {
+    Bytes bytes = FullMenuFile(English()).bytes;
+    for (int slot = 1; slot <= 20; ++slot) {
+        const std::string caption = PlainCaption(slot);
+        std::u16string text(caption.begin(), caption.end());
+        text.resize(static_cast<std::size_t>(English().places[slot - 1].limit), u' ');
+        Put(bytes, English().places[slot - 1].offset, Utf16Field(text));
     }
-    EXPECT_EQ(ReadAll(vag), sound);
-    const ProgramRun yes = Cli({"insert", P(dir / "other.rco"), P(vag), "--yes"});
-    EXPECT_EQ(yes.status, 0) << yes.err;
-}
-
-// Sound files other than VAG, converted as the window converts them.
-constexpr std::uint32_t ToneRate = 22050;
-
-std::vector<std::int16_t> Tone(double seconds, int amplitude) {
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(std::lround(seconds * ToneRate)));
-    for (std::size_t n = 0; n < samples.size(); ++n)
-        samples[n] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * 3.14159265358979 * 440 * n / ToneRate)));
-    return samples;
-}
-
-void PutLittleEndian(Bytes& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-// A 16-bit PCM mono WAV file at ToneRate.
-Bytes WavFile(const std::vector<std::int16_t>& samples) {
-    const auto data = static_cast<std::uint32_t>(samples.size() * 2);
-    Bytes bytes{'R', 'I', 'F', 'F'};
-    PutLittleEndian(bytes, 36 + data, 4);
-    for (char c : std::string("WAVEfmt ")) bytes.push_back(static_cast<unsigned char>(c));
-    for (const auto& [value, size] : std::vector<std::pair<std::uint32_t, int>>{
-             {16, 4}, {1, 2}, {1, 2}, {ToneRate, 4}, {ToneRate * 2, 4}, {2, 2}, {16, 2}})
-        PutLittleEndian(bytes, value, size);
-    for (char c : std::string("data")) bytes.push_back(static_cast<unsigned char>(c));
-    PutLittleEndian(bytes, data, 4);
-    for (std::int16_t sample : samples) PutLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
     return bytes;
 }
 
-// A copy of the sound as an insertion writes it: the VAG image of the
-// samples, filled up with zero bytes.
-Bytes CopyOf(const std::vector<std::int16_t>& samples) {
-    Bytes image = vagcodec::EncodeVag(samples, ToneRate, "ColdBoot.aif");
-    image.resize(startsound::SoundLength, 0);
-    return image;
-}
-
-// An opening file whose sound is at ToneRate: a conversion keeps the rate.
-Bytes OpeningAtToneRate() { return InsertedOpening(OpeningFile(5), CopyOf(Tone(0.2, 8000))); }
-
-#ifndef _WIN32
-bool HasFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
-#endif
-
-// A WAV at the opening's rate comes through the decoder unchanged: both
-// copies are the encoder's image of its samples. FLAC, Ogg Vorbis and MP3,
-// made by ffmpeg from that WAV, where it is there: the same length, at the
-// opening's rate, the samples exact for the lossless FLAC.
-TEST_F(CliTest, InsertConvertsOtherSoundFiles) {
-    const std::filesystem::path opening = dir / "opening_plugin.rco";
-    const std::vector<std::int16_t> tone = Tone(0.5, 10000);
-    WriteAll(dir / "tone.wav", WavFile(tone));
-    struct Case {
-        std::string name;
-        bool exact;
+// Every command's help, help anywhere, "=" values, the long form and JSON,
+// each with its exit status and what it prints, parsed.
+TEST_F(CliTest, Invocations) {
+    WriteAll(dir / "topmenu_plugin.rco", PlainMenu());
+    const std::string menu = P(dir / "topmenu_plugin.rco");
+    const auto groupOf = [](int slot) {
+        return std::string(slot <= 3 ? "Misc" : slot <= 8 ? "Main Menu" : slot <= 18 ? "Settings Menu" : "Game Menu");
     };
-    std::vector<Case> cases{{"tone.wav", true}};
-#ifndef _WIN32
-    if (HasFfmpeg())
-        for (const Case& made : std::vector<Case>{{"tone.flac", true}, {"tone.ogg", false}, {"tone.mp3", false}}) {
-            const std::string command = "ffmpeg -loglevel error -y -i '" + P(dir / "tone.wav") + "' '" +
-                                        P(dir / made.name) + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            cases.push_back(made);
-        }
-    else
-        std::fputs("ffmpeg is missing: only the WAV is converted\n", stderr);
-#endif
-    for (const Case& c : cases) {
-        const Bytes before = OpeningAtToneRate();
-        WriteAll(opening, before);
-        RemoveOwnBackups();
-        const ProgramRun run = Cli({"insert", P(opening), P(dir / c.name)});
-        EXPECT_EQ(run.status, 0) << c.name << run.err;
-        // No progress bar: the standard error is a file here. (Under the
-        // sanitizers it ends with their summary.)
-        EXPECT_EQ(run.err.find("Converting"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "Converted " + c.name +
-                               ": 0.500 s at 22050 Hz\nInserting into opening_plugin.rco...\nPatching the fileheader "
-                               "now...\nAll done!\n");
-        const Bytes after = ReadAll(opening);
-        if (c.exact) {
-            EXPECT_EQ(after, InsertedOpening(before, CopyOf(tone))) << c.name;
-        } else {
-            const std::optional<vagcodec::DecodedSound> sound =
-                vagcodec::DecodeVag(Slice(after, startsound::SoundStart, startsound::SoundLength));
-            ASSERT_TRUE(sound) << c.name;
-            EXPECT_EQ(sound->sampleRate, ToneRate);
-            EXPECT_EQ(Slice(after, startsound::SecondSoundStart, startsound::SoundLength),
-                      Slice(after, startsound::SoundStart, startsound::SoundLength));
-        }
-        ASSERT_EQ(BackupsOf(opening).size(), 1u) << c.name;
-        EXPECT_EQ(ReadAll(BackupsOf(opening)[0].path), before);
+    std::string plain, tabbed;
+    for (int slot = 1; slot <= 20; ++slot) {
+        const std::string group = groupOf(slot);
+        plain += PlainCaption(slot) + "\n";
+        tabbed += std::to_string(slot) + "\t" + group + "\t" + std::to_string(English().places[slot - 1].limit) + "\t" +
+                  PlainCaption(slot) + "\n";
     }
-}
-
-// Refusals of the conversion, with the window's words: nothing written, no
-// copy kept.
-TEST_F(CliTest, InsertRefusesWhatCannotBeConverted) {
-    const std::filesystem::path opening = dir / "opening_plugin.rco";
-    const Bytes before = OpeningAtToneRate();
-    WriteAll(opening, before);
-    WriteAll(dir / "long.wav", WavFile(Tone(9.0, 10000)));
-    WriteAll(dir / "empty.wav", {});
-    Bytes noSound = WavFile({});
-    WriteAll(dir / "silent.wav", noSound);
-    WriteAll(dir / "text.mp3", Pattern(3000, 4));
+    const auto helpOf = [](const std::string& command) {
+        return [command](const ProgramRun& run) {
+            EXPECT_EQ(run.out.rfind("Usage: quirnel-cli " + command + " ", 0), 0u) << run.out;
+            EXPECT_NE(run.out.find("\nExample:\n  quirnel-cli " + command + " "), std::string::npos) << run.out;
+        };
+    };
+    const auto is = [](const std::string& expected) {
+        return [expected](const ProgramRun& run) { EXPECT_EQ(run.out, expected); };
+    };
+    const auto longJson = [groupOf](const ProgramRun& run) {
+        const std::optional<JsonValue> json = ParseJson(run.out);
+        ASSERT_TRUE(json) << run.out;
+        ASSERT_EQ(json->items.size(), 20u);
+        for (int slot = 1; slot <= 20; ++slot) {
+            const JsonValue& object = json->items[static_cast<std::size_t>(slot - 1)];
+            EXPECT_EQ(object["slot"].number, slot);
+            EXPECT_EQ(object["limit"].number, English().places[slot - 1].limit);
+            EXPECT_EQ(object["text"].text, PlainCaption(slot));
+            EXPECT_EQ(object["group"].text, groupOf(slot));
+        }
+    };
+    const auto shortJson = [](const ProgramRun& run) {
+        const std::optional<JsonValue> json = ParseJson(run.out);
+        ASSERT_TRUE(json) << run.out;
+        ASSERT_EQ(json->items.size(), 20u);
+        for (int slot = 1; slot <= 20; ++slot) EXPECT_EQ(json->items[static_cast<std::size_t>(slot - 1)].text, PlainCaption(slot));
+    };
+    const auto usage = [](const std::string& said) {
+        return [said](const ProgramRun& run) {
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        };
+    };
     struct Case {
-        std::string name;
+        std::vector<std::string> args;
         int status;
-        std::string said;
+        std::function<void(const ProgramRun&)> check;
     };
-    for (const Case& c : std::vector<Case>{
-             {"long.wav", 1,
-              P(dir / "long.wav") + "\" is 9.000 s long: at 22050 Hz the longest sound that fits is 8.001 s. Nothing "
-                                    "was written.\n"},
-             {"text.mp3", 1, P(dir / "text.mp3") + "\" is not a sound file that Quirnel can read"},
-             {"silent.wav", 1, P(dir / "silent.wav") + "\" holds no sound"},
-             {"none.wav", 3, "Nothing was written"},
-         }) {
-        const ProgramRun run = Cli({"insert", P(opening), P(dir / c.name)});
-        EXPECT_EQ(run.status, c.status) << c.name << run.err;
-        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-        if (c.status == 1) {
-            EXPECT_EQ(run.out, "Nothing was written.\n") << c.name;
-        }
-        EXPECT_EQ(ReadAll(opening), before) << c.name;
-        EXPECT_TRUE(BackupsOf(opening).empty()) << c.name;
+    std::vector<Case> cases = {
+        {{"-h"}, 0, [](const ProgramRun& run) { EXPECT_NE(run.out.find("restore FILE"), std::string::npos); }},
+        {{"captions", menu, "-h", "--edition", "fr"}, 0, helpOf("captions")},
+        {{"patch", menu, "--edition=en", "--help"}, 0, helpOf("patch")},
+        {{"patch", menu, "--edition=en", "--slot", "--help"}, 2, usage("--slot takes N=TEXT")},
+        {{"captions", menu, "--edition=en"}, 0, is(plain)},
+        {{"captions", menu, "--edition=de=x"}, 2, usage("--edition takes en or de, not de=x")},
+        {{"captions", menu, "--edition", "en", "--json=yes"}, 2, usage("--json takes no value")},
+        {{"captions", menu, "--edition", "en", "--long"}, 0, is(tabbed)},
+        {{"captions", menu, "--long", "--edition", "en", "--json"}, 0, longJson},
+        {{"captions", menu, "--edition", "en", "--json"}, 0, shortJson},
+    };
+    for (const char* command : {"extract", "insert", "backups", "restore"})
+        cases.push_back({{command, "--help"}, 0, helpOf(command)});
+    for (const Case& c : cases) {
+        const ProgramRun run = Cli(c.args);
+        EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.args) << run.err;
+        c.check(run);
     }
-
-    // An opening file not as expected: the window's question about it,
-    // answered No unless --yes, after the conversion.
-    const Bytes longer = InsertedOpening(OpeningFile(6, 300000), CopyOf(Tone(0.2, 8000)));
-    const std::vector<std::int16_t> tone = Tone(0.5, 10000);
-    WriteAll(opening, longer);
-    WriteAll(dir / "tone.wav", WavFile(tone));
-    const ProgramRun no = Cli({"insert", P(opening), P(dir / "tone.wav")});
-    EXPECT_EQ(no.status, 1);
-    EXPECT_NE(no.err.find(P(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\n"
-                                       "Write the new sound over both copies all the same? (--yes answers Yes)\n"),
-              std::string::npos)
-        << no.err;
-    EXPECT_EQ(no.out, "Converted tone.wav: 0.500 s at 22050 Hz\nNothing was written.\n");
-    EXPECT_EQ(ReadAll(opening), longer);
-    EXPECT_TRUE(BackupsOf(opening).empty());
-    const ProgramRun yes = Cli({"insert", P(opening), P(dir / "tone.wav"), "--yes"});
-    EXPECT_EQ(yes.status, 0) << yes.err;
-    EXPECT_EQ(ReadAll(opening), InsertedOpening(longer, CopyOf(tone)));
+    EXPECT_EQ(ReadAll(dir / "topmenu_plugin.rco"), PlainMenu());
 }
 
-#ifdef __linux__
-// Only a conversion loads Qt: every other command runs on the core alone.
-// The dynamic loader's own record of what it loads tells.
-TEST_F(CliTest, OnlyAConversionLoadsQt) {
-    const std::filesystem::path menu = dir / "topmenu_plugin.rco", opening = dir / "opening_plugin.rco";
-    WriteAll(menu, FullMenuFile(English()).bytes);
-    WriteAll(opening, OpeningAtToneRate());
-    WriteAll(dir / "sound.vag", VagSound(startsound::SoundLength, 9));
-    WriteAll(dir / "tone.wav", WavFile(Tone(0.2, 10000)));
-    const auto loadsQt = [](const std::vector<std::string>& args) {
-        setenv("LD_DEBUG", "libs", 1);
-        const ProgramRun run = Cli(args);
-        unsetenv("LD_DEBUG");
-        EXPECT_EQ(run.status, 0) << ::testing::PrintToString(args) << run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 400));
-        EXPECT_NE(run.err.find("find library=libc.so"), std::string::npos) << "no record of the loader";
-        return run.err.find("libQt6") != std::string::npos;
-    };
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"captions", P(menu), "--edition", "en"},
-             {"patch", P(menu), "--edition", "en", "--slot", "1=x"},
-             {"backups", P(menu)},
-             {"restore", P(menu)},
-             {"extract", P(opening)},
-             {"insert", P(opening), P(dir / "sound.vag")},
-         })
-        EXPECT_FALSE(loadsQt(args)) << ::testing::PrintToString(args);
-    EXPECT_TRUE(loadsQt({"insert", P(opening), P(dir / "tone.wav")}));
-}
-#endif
-
-// A copy kept by the core as the window keeps it, listed and restored by
-// the command line; a copy from another folder, though kept later, listed
-// after the file's own, as the window lists it, and restored only with --yes.
-TEST_F(CliTest, BackupsAndRestoreAcrossFrontEnds) {
+// --replace gives every slot whose caption is OLD the new one; an OLD no
+// slot has is refused, with the captions the file has.
+TEST_F(CliTest, PatchReplacesByCaption) {
     const std::filesystem::path file = dir / "topmenu_plugin.rco";
-    const Bytes before = FullMenuFile(English()).bytes, now = FullMenuFile(German()).bytes;
-    WriteAll(file, now);
-    const auto when = std::chrono::system_clock::now() - std::chrono::hours(1);
-    const backups::KeptCopy kept = backups::Keep(backupsFolder, file, before, when);
-    std::filesystem::create_directories(dir / "elsewhere");
-    const Bytes elsewhere = Pattern(25000, 11);
-    const backups::KeptCopy other =
-        backups::Keep(backupsFolder, dir / "elsewhere" / "topmenu_plugin.rco", elsewhere, when + std::chrono::minutes(30));
+    WriteAll(file, PlainMenu());
+    const ProgramRun none = Cli({"patch", P(file), "--edition", "en", "--replace", "Gamez=Play"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    for (const std::string& said : {std::string("no caption of ") + Q(file) + " is \"Gamez\"", std::string("1 \"S1\""),
+                                    std::string("5 \"Games\""), std::string("20 \"S20\"")})
+        EXPECT_NE(none.err.find(said), std::string::npos) << none.err;
+    EXPECT_EQ(ReadAll(file), PlainMenu());
+    EXPECT_TRUE(BackupsOf(file).empty());
 
-    const ProgramRun list = Cli({"backups", P(file)});
-    EXPECT_EQ(list.status, 0) << list.err;
-    const std::string keptLine = "\t25000 bytes\t" + P(dir.path()) + "\ta menu file of the English edition\t" +
-                                 P(kept.path.filename()) + "\n";
-    EXPECT_NE(list.out.find(keptLine), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("\t25000 bytes\t" + P(dir / "elsewhere") + "\t"), std::string::npos) << list.out;
-    EXPECT_LT(list.out.find(keptLine), list.out.find(P(dir / "elsewhere"))) << "the file's own copy first";
+    const ProgramRun found = Cli({"patch", P(file), "--edition", "en", "--replace=Games=Play", "--slot", "6=Fun"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    Bytes expected = PlainMenu();
+    Put(expected, English().places[4].offset, PatchedField("Play", English().places[4].limit));
+    Put(expected, English().places[5].offset, PatchedField("Fun", English().places[5].limit));
+    EXPECT_EQ(ReadAll(file), expected);
+}
 
-    const ProgramRun restored = Cli({"restore", P(file)});
-    EXPECT_EQ(restored.status, 0) << restored.err;
-    EXPECT_EQ(ReadAll(file), before);
-    EXPECT_NE(restored.out.find(P(file) + " is restored to its copy of "), std::string::npos) << restored.out;
-    EXPECT_NE(restored.out.find("The bytes it held are kept as "), std::string::npos);
-
-    const ProgramRun no = Cli({"restore", P(file), "--copy", P(other.path.filename())});
-    EXPECT_EQ(no.status, 1);
-    EXPECT_NE(no.err.find("This copy came from " + P(dir / "elsewhere" / "topmenu_plugin.rco") + ", not from " + P(file)),
-              std::string::npos)
-        << no.err;
-    EXPECT_NE(no.err.find("Its current bytes are kept as a backup first. (--yes answers Yes)\n"), std::string::npos);
-    EXPECT_EQ(ReadAll(file), before);
-    const ProgramRun yes = Cli({"restore", P(file), "--copy", P(other.path.filename()), "--yes"});
+// A file of the other edition is refused by captions (exit 1, the hint on
+// the standard error, nothing on the standard output), also where its strings
+// at the chosen edition's places run past the bound of a load; patch asks,
+// and with --yes writes at that edition's places.
+TEST_F(CliTest, OtherEditionIsRefused) {
+    Bytes shortStrings = FullMenuFile(German()).bytes;
+    for (const menutext::SlotPlace& place : English().places) Put(shortStrings, place.offset, Utf16Field(u"ab"));
+    Bytes longStrings = FullMenuFile(German()).bytes;  // no 0 unit from the English places to past 2048 bytes on
+    std::fill(longStrings.begin() + English().places[0].offset, longStrings.begin() + 19500, 0x41);
+    const std::filesystem::path file = dir / "topmenu_plugin.rco";
+    for (const Bytes& german : {shortStrings, longStrings}) {
+        WriteAll(file, german);
+        for (const bool json : {false, true}) {
+            std::vector<std::string> args{"captions", P(file), "--edition", "en"};
+            if (json) args.push_back("--json");
+            const ProgramRun run = Cli(args);
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(Q(file) + " is not a topmenu_plugin.rco of the English edition"), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("It is one of the German edition."), std::string::npos) << run.err;
+        }
+        const ProgramRun no = Cli({"patch", P(file), "--edition", "en", "--slot", "1=x"});
+        EXPECT_EQ(no.status, 1);
+        EXPECT_NE(no.err.find("Patch it all the same? (--yes answers Yes)"), std::string::npos) << no.err;
+        EXPECT_EQ(ReadAll(file), german);
+    }
+    // The long strings hold no character of ISO 8859-1: each slot's text is empty.
+    const ProgramRun yes = Cli({"patch", P(file), "--edition", "en", "--slot", "1=x", "--yes"});
     EXPECT_EQ(yes.status, 0) << yes.err;
-    EXPECT_EQ(ReadAll(file), elsewhere);
-
-    const ProgramRun unknown = Cli({"restore", P(file), "--copy", "no such copy.rco"});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(ReadAll(file), elsewhere);
-    const ProgramRun noneOfItsOwn = Cli({"restore", P(dir / "elsewhere" / "opening_plugin.rco")});
-    EXPECT_EQ(noneOfItsOwn.status, 1);
-    EXPECT_NE(noneOfItsOwn.err.find("there is no backup of"), std::string::npos) << noneOfItsOwn.err;
+    Bytes expected = longStrings;
+    for (int n = 0; n < menutext::SlotCount; ++n)
+        Put(expected, English().places[n].offset, PatchedField(n == 0 ? "x" : "", English().places[n].limit));
+    EXPECT_EQ(ReadAll(file), expected);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cli/BackupsFolder.h"
+#include "backups/BackupsFolder.h"
 
 #include <cstdlib>
 #include <string>
@@ -8,14 +8,14 @@
 #include <shlobj.h>
 #endif
 
-namespace cli {
+namespace backups {
 
 namespace {
 constexpr const char* ApplicationName = "Quirnel";
 }
 
 #ifdef _WIN32
-// Qt asks the shell for the known folder too, not the environment.
+// The shell's known folder, not the environment: what the user's profile says.
 std::filesystem::path BackupsFolder() {
     PWSTR folder = nullptr;
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder);
@@ -23,16 +23,14 @@ std::filesystem::path BackupsFolder() {
     if (SUCCEEDED(result) && folder && *folder) path = std::filesystem::path(std::wstring(folder));
     CoTaskMemFree(folder);
     if (path.empty()) return {};
-    // Qt gives its paths with forward slashes; the file layer takes either.
     return path / ApplicationName / "Backups";
 }
 #else
 std::filesystem::path BackupsFolder() {
-    // Qt takes XDG_DATA_HOME as it is when set, else $HOME/.local/share
-    // ("/" standing in for a missing home).
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string data = dataHome ? dataHome : "";
+    std::string data = dataHome && *dataHome == '/' ? dataHome : "";
     if (data.empty()) {
+        // "/" stands in for a missing home, as it does for Qt.
         const char* home = std::getenv("HOME");
         data = std::string(home && *home ? home : "/") + "/.local/share";
     }
@@ -40,4 +38,4 @@ std::filesystem::path BackupsFolder() {
 }
 #endif
 
-}  // namespace cli
+}  // namespace backups

@@ -1,0 +1,379 @@
+// quirnel-cli's extract and insert.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CliFixture.h"
+#include "startsound/StartupSound.h"
+#include "vagcodec/VagCodec.h"
+
+namespace {
+
+using namespace clitest;
+
+TEST_F(CliTest, ExtractPrintsTheLogAndAsksNothing) {
+    const std::filesystem::path opening = dir / "opening_plugin.rco", vag = dir / "ColdBoot.vag";
+    const Bytes bytes = OpeningFile(5);
+    WriteAll(opening, bytes);
+    const ProgramRun run = Cli({"extract", P(opening)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Opening File: " + P(opening) + "\nExtracting File: ColdBoot.vag\nColdBoot.vag has been extracted to " +
+                           P(dir.path() / "") + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadAll(vag), Slice(bytes, startsound::SoundStart, startsound::SoundLength));
+    std::filesystem::remove(vag);
+
+    // Not as expected: the window's question, answered No unless --yes.
+    const Bytes longer = OpeningFile(6, 300000);
+    WriteAll(opening, longer);
+    const ProgramRun no = Cli({"extract", P(opening)});
+    EXPECT_EQ(no.status, 1);
+    EXPECT_NE(no.err.find(Q(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344"),
+              std::string::npos)
+        << no.err;
+    EXPECT_NE(no.err.find("Extract ColdBoot.vag from it all the same? (--yes answers Yes)\n"), std::string::npos);
+    EXPECT_FALSE(fileio::FileExists(vag));
+    const ProgramRun yes = Cli({"extract", P(opening), "--yes"});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_EQ(ReadAll(vag), Slice(longer, startsound::SoundStart, startsound::SoundLength));
+    std::filesystem::remove(vag);
+
+    WriteAll(opening, OpeningFile(7, 100000));
+    const ProgramRun tooShort = Cli({"extract", P(opening), "--yes"});
+    EXPECT_EQ(tooShort.status, 1);
+    EXPECT_NE(tooShort.err.find("too short to hold the sound"), std::string::npos) << tooShort.err;
+    EXPECT_FALSE(fileio::FileExists(vag));
+
+    // A bare name, in the file's own folder: the folder named in full.
+    WriteAll(opening, bytes);
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const ProgramRun bare = Cli({"extract", "opening_plugin.rco"});
+    std::filesystem::create_directory(dir / "adir");
+    const ProgramRun folder = Cli({"extract", "adir"});
+    std::filesystem::current_path(working);
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    EXPECT_NE(bare.out.find("\nColdBoot.vag has been extracted to " + P(dir.path() / "") + "\n"), std::string::npos)
+        << bare.out;
+    EXPECT_EQ(folder.status, 3);
+    EXPECT_EQ(folder.err, "Nothing was extracted: \"adir\" is a folder, not a file.\n");
+    std::filesystem::remove(vag);
+
+    const ProgramRun missing = Cli({"extract", P(dir / "none.rco")});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err, "Nothing was extracted: there is no file " + Q(dir / "none.rco") + ".\n");
+}
+
+TEST_F(CliTest, InsertTakesAVag) {
+    const std::filesystem::path opening = dir / "opening_plugin.rco", vag = dir / "sound.vag";
+    const Bytes bytes = OpeningFile(5), sound = VagSound(startsound::SoundLength, 9);
+    WriteAll(opening, bytes);
+    WriteAll(vag, sound);
+    const ProgramRun run = Cli({"insert", P(opening), P(vag)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("Opening File: " + P(opening) + "\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("Inserting into opening_plugin.rco...\nPatching the fileheader now...\nAll done!\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadAll(opening), InsertedOpening(bytes, sound));
+    EXPECT_EQ(BackupsOf(opening).size(), 1u);
+
+    // Refused, each with the file as it was: a sound to convert to the
+    // opening's sound's rate, which is nonsense here; a file that is no VAG;
+    // an opening file not as expected.
+    WriteAll(opening, bytes);
+    WriteAll(dir / "tune.wav", Pattern(1000, 2));
+    WriteAll(dir / "text.vag", Pattern(1000, 2));
+    WriteAll(dir / "other.rco", OpeningFile(4, 300000));
+    WriteAll(dir / "long.vag", VagSound(startsound::SoundLength + 1, 3));
+    struct Case {
+        std::filesystem::path opening, sound;
+        int status;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {opening, dir / "tune.wav", 1, "Hz, which is not plausible (1000 to 96000 Hz).\n"},
+             {opening, dir / "text.vag", 1, ""},
+             {opening, dir / "long.vag", 1, "is longer than the sound's room of 100880 bytes"},
+             {dir / "other.rco", vag, 1,
+              " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\nWrite the new sound over "
+              "both copies all the same? (--yes answers Yes)\n"},
+             {opening, dir / "none.vag", 3, "Nothing was written"},
+         }) {
+        const Bytes before = ReadAll(c.opening);
+        const ProgramRun refused = Cli({"insert", P(c.opening), P(c.sound)});
+        EXPECT_EQ(refused.status, c.status) << P(c.sound) << refused.err;
+        EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err, "");
+        if (c.status == 1) {  // "Nothing was written." once, where the log ends
+            EXPECT_EQ(refused.out.substr(refused.out.rfind('\n', refused.out.size() - 2) + 1), "Nothing was written.\n");
+            EXPECT_EQ(refused.err.find("Nothing was written"), std::string::npos) << refused.err;
+        }
+        EXPECT_EQ(ReadAll(c.opening), before);
+    }
+    EXPECT_EQ(ReadAll(vag), sound);
+    const ProgramRun yes = Cli({"insert", P(dir / "other.rco"), P(vag), "--yes"});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+}
+
+// Sound files other than VAG, converted as the window converts them.
+constexpr std::uint32_t ToneRate = 22050;
+
+std::vector<std::int16_t> Tone(double seconds, int amplitude) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(std::lround(seconds * ToneRate)));
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        samples[n] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * 3.14159265358979 * 440 * n / ToneRate)));
+    return samples;
+}
+
+void PutLittleEndian(Bytes& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// A 16-bit PCM mono WAV file at ToneRate.
+Bytes WavFile(const std::vector<std::int16_t>& samples) {
+    const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+    Bytes bytes{'R', 'I', 'F', 'F'};
+    PutLittleEndian(bytes, 36 + data, 4);
+    for (char c : std::string("WAVEfmt ")) bytes.push_back(static_cast<unsigned char>(c));
+    for (const auto& [value, size] : std::vector<std::pair<std::uint32_t, int>>{
+             {16, 4}, {1, 2}, {1, 2}, {ToneRate, 4}, {ToneRate * 2, 4}, {2, 2}, {16, 2}})
+        PutLittleEndian(bytes, value, size);
+    for (char c : std::string("data")) bytes.push_back(static_cast<unsigned char>(c));
+    PutLittleEndian(bytes, data, 4);
+    for (std::int16_t sample : samples) PutLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
+    return bytes;
+}
+
+// A copy of the sound as an insertion writes it: the VAG image of the
+// samples, filled up with zero bytes.
+Bytes CopyOf(const std::vector<std::int16_t>& samples) {
+    Bytes image = vagcodec::EncodeVag(samples, ToneRate, "ColdBoot.aif");
+    image.resize(startsound::SoundLength, 0);
+    return image;
+}
+
+// An opening file whose sound is at ToneRate: a conversion keeps the rate.
+Bytes OpeningAtToneRate() { return InsertedOpening(OpeningFile(5), CopyOf(Tone(0.2, 8000))); }
+
+#ifndef _WIN32
+bool HasFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+#endif
+
+// A WAV at the opening's rate comes through the decoder unchanged: both
+// copies are the encoder's image of its samples. FLAC, Ogg Vorbis and MP3,
+// made by ffmpeg from that WAV, where it is there: the same length, at the
+// opening's rate, the samples exact for the lossless FLAC.
+TEST_F(CliTest, InsertConvertsOtherSoundFiles) {
+    const std::filesystem::path opening = dir / "opening_plugin.rco";
+    const std::vector<std::int16_t> tone = Tone(0.5, 10000);
+    WriteAll(dir / "tone.wav", WavFile(tone));
+    struct Case {
+        std::string name;
+        bool exact;
+    };
+    std::vector<Case> cases{{"tone.wav", true}};
+#ifndef _WIN32
+    if (HasFfmpeg())
+        for (const Case& made : std::vector<Case>{{"tone.flac", true}, {"tone.ogg", false}, {"tone.mp3", false}}) {
+            const std::string command = "ffmpeg -loglevel error -y -i '" + P(dir / "tone.wav") + "' '" +
+                                        P(dir / made.name) + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            cases.push_back(made);
+        }
+    else
+        std::fputs("ffmpeg is missing: only the WAV is converted\n", stderr);
+#endif
+    for (const Case& c : cases) {
+        const Bytes before = OpeningAtToneRate();
+        WriteAll(opening, before);
+        RemoveOwnBackups();
+        const ProgramRun run = Cli({"insert", P(opening), P(dir / c.name)});
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        // No progress bar: the standard error is a file here. (Under the
+        // sanitizers it ends with their summary.)
+        EXPECT_EQ(run.err.find("Converting"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "Converted " + c.name +
+                               ": 0.500 s at 22050 Hz\nInserting into opening_plugin.rco...\nPatching the fileheader "
+                               "now...\nAll done!\n");
+        const Bytes after = ReadAll(opening);
+        if (c.exact) {
+            EXPECT_EQ(after, InsertedOpening(before, CopyOf(tone))) << c.name;
+        } else {
+            const std::optional<vagcodec::DecodedSound> sound =
+                vagcodec::DecodeVag(Slice(after, startsound::SoundStart, startsound::SoundLength));
+            ASSERT_TRUE(sound) << c.name;
+            EXPECT_EQ(sound->sampleRate, ToneRate);
+            EXPECT_EQ(Slice(after, startsound::SecondSoundStart, startsound::SoundLength),
+                      Slice(after, startsound::SoundStart, startsound::SoundLength));
+        }
+        ASSERT_EQ(BackupsOf(opening).size(), 1u) << c.name;
+        EXPECT_EQ(ReadAll(BackupsOf(opening)[0].path), before);
+    }
+}
+
+// Refusals of the conversion, with the window's words: nothing written, no
+// copy kept.
+TEST_F(CliTest, InsertRefusesWhatCannotBeConverted) {
+    const std::filesystem::path opening = dir / "opening_plugin.rco";
+    const Bytes before = OpeningAtToneRate();
+    WriteAll(opening, before);
+    WriteAll(dir / "long.wav", WavFile(Tone(9.0, 10000)));
+    WriteAll(dir / "empty.wav", {});
+    Bytes noSound = WavFile({});
+    WriteAll(dir / "silent.wav", noSound);
+    WriteAll(dir / "text.mp3", Pattern(3000, 4));
+    struct Case {
+        std::string name;
+        int status;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"long.wav", 1,
+              P(dir / "long.wav") + "\" is 9.000 s long: at 22050 Hz the longest sound that fits is 8.001 s.\n"},
+             {"text.mp3", 1, P(dir / "text.mp3") + "\" is not a sound file that Quirnel can read"},
+             {"silent.wav", 1, P(dir / "silent.wav") + "\" holds no sound"},
+             {"none.wav", 3, "Nothing was written"},
+         }) {
+        const ProgramRun run = Cli({"insert", P(opening), P(dir / c.name)});
+        EXPECT_EQ(run.status, c.status) << c.name << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        if (c.status == 1) {  // said once, in the log
+            EXPECT_EQ(run.out, "Nothing was written.\n") << c.name;
+            EXPECT_EQ(run.err.find("Nothing was written"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(ReadAll(opening), before) << c.name;
+        EXPECT_TRUE(BackupsOf(opening).empty()) << c.name;
+    }
+
+    // An opening file not as expected: the window's question about it,
+    // answered No unless --yes, after the conversion.
+    const Bytes longer = InsertedOpening(OpeningFile(6, 300000), CopyOf(Tone(0.2, 8000)));
+    const std::vector<std::int16_t> tone = Tone(0.5, 10000);
+    WriteAll(opening, longer);
+    WriteAll(dir / "tone.wav", WavFile(tone));
+    const ProgramRun no = Cli({"insert", P(opening), P(dir / "tone.wav")});
+    EXPECT_EQ(no.status, 1);
+    EXPECT_NE(no.err.find(Q(opening) + " is not an opening_plugin.rco as expected: it has 300000 bytes, not 254344.\n"
+                                       "Write the new sound over both copies all the same? (--yes answers Yes)\n"),
+              std::string::npos)
+        << no.err;
+    EXPECT_EQ(no.out, "Converted tone.wav: 0.500 s at 22050 Hz\nNothing was written.\n");
+    EXPECT_EQ(ReadAll(opening), longer);
+    EXPECT_TRUE(BackupsOf(opening).empty());
+    const ProgramRun yes = Cli({"insert", P(opening), P(dir / "tone.wav"), "--yes"});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_EQ(ReadAll(opening), InsertedOpening(longer, CopyOf(tone)));
+}
+
+#ifdef __linux__
+// Only a conversion loads Qt: every other command runs on the core alone.
+// The dynamic loader's own record of what it loads tells.
+TEST_F(CliTest, OnlyAConversionLoadsQt) {
+    const std::filesystem::path menu = dir / "topmenu_plugin.rco", opening = dir / "opening_plugin.rco";
+    WriteAll(menu, FullMenuFile(English()).bytes);
+    WriteAll(opening, OpeningAtToneRate());
+    WriteAll(dir / "sound.vag", VagSound(startsound::SoundLength, 9));
+    WriteAll(dir / "tone.wav", WavFile(Tone(0.2, 10000)));
+    const auto loadsQt = [](const std::vector<std::string>& args) {
+        setenv("LD_DEBUG", "libs", 1);
+        const ProgramRun run = Cli(args);
+        unsetenv("LD_DEBUG");
+        EXPECT_EQ(run.status, 0) << ::testing::PrintToString(args) << run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 400));
+        EXPECT_NE(run.err.find("find library=libc.so"), std::string::npos) << "no record of the loader";
+        return run.err.find("libQt6") != std::string::npos;
+    };
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"captions", P(menu), "--edition", "en"},
+             {"patch", P(menu), "--edition", "en", "--slot", "1=x"},
+             {"backups", P(menu)},
+             {"restore", P(menu)},
+             {"extract", P(opening)},
+             {"insert", P(opening), P(dir / "sound.vag")},
+         })
+        EXPECT_FALSE(loadsQt(args)) << ::testing::PrintToString(args);
+    EXPECT_TRUE(loadsQt({"insert", P(opening), P(dir / "tone.wav")}));
+}
+#endif
+
+#ifndef _WIN32
+// Runs a shell line with the program beside the test as $CLI; the status
+// the line leaves in its file "status", and what went to "err".
+struct ShellRun {
+    int status = -1;
+    std::string err;
+};
+ShellRun Shell(const TempDir& dir, const std::string& line) {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quirnel-cli";
+    const std::string script = "CLI='" + P(program) + "'\n" + line + "\n";
+    WriteAll(dir / "run.sh", Bytes(script.begin(), script.end()));
+    std::filesystem::remove(dir / "status");
+    std::system(("bash '" + P(dir / "run.sh") + "'").c_str());
+    ShellRun run;
+    const Bytes status = ReadAll(dir / "status"), err = ReadAll(dir / "err");
+    run.status = std::atoi(std::string(status.begin(), status.end()).c_str());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+// A reader that closes after each line in turn ends no insertion part way:
+// the opening file holds the new sound whole, and where the log was not
+// read to its end, the exit status is 3 and the standard error repeats its
+// last line.
+TEST_F(CliTest, InsertionOutlivesItsReader) {
+    const std::filesystem::path opening = dir / "opening_plugin.rco", vag = dir / "sound.vag";
+    const Bytes bytes = OpeningFile(5), sound = VagSound(startsound::SoundLength, 9);
+    WriteAll(vag, sound);
+    WriteAll(opening, bytes);
+    const ProgramRun whole = Cli({"insert", P(opening), P(vag)});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto lines = std::count(whole.out.begin(), whole.out.end(), '\n');
+    ASSERT_GE(lines, 4) << whole.out;
+    for (int k = 1; k <= lines; ++k) {
+        WriteAll(opening, bytes);
+        RemoveOwnBackups();
+        const ShellRun run = Shell(dir, "\"$CLI\" insert '" + P(opening) + "' '" + P(vag) + "' 2>'" + P(dir / "err") +
+                                            "' | head -n " + std::to_string(k) + " >/dev/null; echo ${PIPESTATUS[0]} >'" +
+                                            P(dir / "status") + "'");
+        EXPECT_TRUE(run.status == 0 || run.status == 3) << k << ": " << run.status << run.err;
+        if (run.status == 3) {
+            EXPECT_NE(run.err.find("could not be written.\nAll done!\n"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(ReadAll(opening), InsertedOpening(bytes, sound)) << k;
+        EXPECT_EQ(BackupsOf(opening).size(), 1u) << k;
+    }
+}
+
+// Standard output on a full disk: the action is done, and the standard
+// error says so, or that nothing was written.
+TEST_F(CliTest, FullStandardOutput) {
+    const std::filesystem::path menu = dir / "topmenu_plugin.rco", opening = dir / "opening_plugin.rco";
+    WriteAll(menu, FullMenuFile(English()).bytes);
+    WriteAll(opening, OpeningFile(5));
+    WriteAll(dir / "sound.vag", VagSound(startsound::SoundLength, 9));
+    const std::string note = "quirnel-cli: the standard output could not be written.\n";
+    struct Case {
+        std::string args, said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"patch '" + P(menu) + "' --edition en --slot 1=x", note + P(menu) + " patched!\n"},
+             {"captions '" + P(menu) + "' --edition en", note + "Nothing was written.\n"},
+             {"insert '" + P(opening) + "' '" + P(dir / "sound.vag") + "'", note + "All done!\n"},
+             {"insert '" + P(opening) + "' '" + P(dir / "none.vag") + "'", "Nothing was written"},
+         }) {
+        const ShellRun run = Shell(dir, "\"$CLI\" " + c.args + " >/dev/full 2>'" + P(dir / "err") + "'; echo $? >'" +
+                                            P(dir / "status") + "'");
+        EXPECT_EQ(run.status, 3) << c.args;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.args << "\n" << run.err;
+    }
+    Bytes patched = FullMenuFile(English()).bytes;
+    Put(patched, English().places[0].offset, PatchedField("x", English().places[0].limit));
+    EXPECT_EQ(ReadAll(menu), patched);
+    EXPECT_EQ(ReadAll(opening), InsertedOpening(OpeningFile(5), VagSound(startsound::SoundLength, 9)));
+}
+#endif
+
+}  // namespace
