@@ -1,5 +1,5 @@
-// The main window: every control, the three file dialogs, and one action per
-// command with its handler. The file work itself is done by the core; the
+// The main window: its parts (TWindowControls: every control, the three file
+// dialogs, one action per command) and each command's handler. The file work itself is done by the core; the
 // handlers connect it to the controls.
 #pragma once
 
@@ -11,26 +11,16 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "app/WindowControls.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 
 class QAction;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QRadioButton;
-class QScrollArea;
-class QToolButton;
-class TMenuEdit;
-class TOpenDialog;
 class TSoundActions;
-class TSoundPanel;
 
 inline constexpr char MainWindowCaption[] = "Quirnel 0.2 by Tarvid <tarvid@example.org>";
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private TWindowControls {
     Q_OBJECT
 
 public:
@@ -41,19 +31,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's action, not QWidget::insertAction.
+    using TWindowControls::insertAction;
+
     // The steps of the constructor, in order.
     void setLook(const QFont& face);
     void createActions();
-    void createScrollArea();
-    void createLanguageBox();
-    void createMenuBox();
-    void createSoundBox();
-    void createLayout();
-    void createDialogs();
-    void createMenus();
     void connectLanguageButtons();
-    void setReadingOrder();
-    void showFocus();
     void acceptFileDrops();
 
     // One handler per command, each run through runHandler.
@@ -84,57 +68,6 @@ private:
     // The sound handlers' work, over this window, its log and its Sound panel.
     TSoundActions soundActions();
     void appendLog(const QString& text);
-
-    // The commands: each shown by its menu entry and, most of them, by a
-    // button; the action holds its shortcuts, its enabled state and, where
-    // it has one, its tooltip.
-    QAction* openMenuFileAction;     // Ctrl+O, the "..." of the menu box
-    QAction* patchAction;            // Alt+P
-    QAction* openOpeningFileAction;  // Ctrl+Shift+O, the "..." of the sound box
-    QAction* extractAction;          // Alt+E
-    QAction* insertAction;           // Alt+I
-    // The way back: a backup of a chosen file written over it; the folder
-    // with every backup, in the desktop's file manager.
-    QAction* restoreAction;
-    QAction* showBackupsFolderAction;
-    QAction* quitAction;             // Ctrl+Q
-    QAction* aboutAction;
-    QMenu* fileMenu;
-    QMenu* helpMenu;
-
-    QScrollArea* scrollArea;
-    QWidget* controls;  // all of them, placed by its layout, in the scroll area
-
-    QGroupBox* languageBox;
-    QRadioButton* englishButton;
-    QRadioButton* germanButton;
-    QRadioButton* portugueseButton;
-    QRadioButton* spanishButton;
-
-    QGroupBox* menuBox;
-    QLabel* menuPathLabel;
-    QLineEdit* menuPathField;
-    QToolButton* openMenuButton;
-    QGroupBox* miscBox;
-    QGroupBox* mainMenuBox;
-    QGroupBox* settingsMenuBox;
-    QGroupBox* gameMenuBox;
-    std::array<TMenuEdit*, menutext::SlotCount> captionEdits;  // captionEdit1 to captionEdit20
-    QToolButton* patchButton;
-
-    QGroupBox* startupSoundBox;
-    QLabel* openingPathLabel;
-    QLineEdit* openingPathField;
-    QToolButton* openOpeningButton;
-    QGroupBox* progressBox;
-    QPlainTextEdit* progressLog;
-    QToolButton* extractButton;
-    QToolButton* insertButton;
-    TSoundPanel* soundPanel = nullptr;  // none in a build without Qt Multimedia (QUIRNEL_SOUND)
-
-    TOpenDialog* menuFileDialog;
-    TOpenDialog* openingFileDialog;
-    TOpenDialog* soundFileDialog;
 
     menutext::ActiveProfile activeProfile = nullptr;
     // The menu file whose load succeeded, under the edition it was loaded as:
