@@ -169,14 +169,26 @@ void MainWindow::acceptFileDrops() {
 // Closing with captions changed since the load or the last patch asks first; a
 // patch that fails or is declined leaves them unwritten, and the window stays.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const auto changed = [this] {
-        return std::any_of(captionEdits.begin(), captionEdits.end(), [](auto* edit) { return edit->Changed(); });
-    };
-    const Answer answer = loadedMenu_ && patchAction->isEnabled() && changed()
+    const Answer answer = loadedMenu_ && patchAction->isEnabled() && !changedCaptions().isEmpty()
                               ? AskYesNoCancel(this, tr("The captions of %1 have changed. Patch the file?").arg(loadedMenu_->path))
                               : Answer::No;
     if (answer == Answer::Yes) runHandler([this] { patchFile(); });
-    event->setAccepted(answer == Answer::No || (answer == Answer::Yes && !changed()));
+    event->setAccepted(answer == Answer::No || (answer == Answer::Yes && changedCaptions().isEmpty()));
+}
+
+// Not while a converted sound waits for the question whether to write it.
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+#if QUIRNEL_SOUND
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && soundPanel) soundPanel->ShowSoundAgainIfChanged();
+#endif
+}
+
+QStringList MainWindow::changedCaptions() const {
+    QStringList changed;
+    for (const TMenuEdit* edit : captionEdits)
+        if (edit->Changed()) changed << edit->accessibleName();
+    return changed;
 }
 
 // Qt's event loop cannot carry an exception: whatever a handler does not
@@ -210,15 +222,15 @@ void MainWindow::languageChosen(menutext::Language language) {
 
 bool MainWindow::languageSwitchAgreed(menutext::Language language) {
     if (!loadedMenu_ || !patchAction->isEnabled() || loadedMenu_->profile->language == language) return true;
-    QStringList changed;
-    for (const TMenuEdit* edit : captionEdits)
-        if (edit->Changed()) changed << edit->accessibleName();
+    const QStringList changed = changedCaptions();
     if (changed.isEmpty()) return true;
     const QString other = EditionName(menutext::ProfileFor(language));
     if (AskYesNo(this, tr("The captions of %1 have changed: %2. Under the %3 edition they cannot be patched, and a "
                           "new load of the file replaces them.\n\nSwitch to %3 all the same?")
-                           .arg(loadedMenu_->path, changed.join(QStringLiteral(", ")), other)))
+                           .arg(loadedMenu_->path, changed.join(QStringLiteral(", ")), other))) {
+        editsOfAFile_ = false;  // the user has heard that a new load replaces them
         return true;
+    }
     // The edits stay, under the edition they were loaded as.
     QRadioButton* chosen = language == menutext::Language::German ? germanButton : englishButton;
     QRadioButton* kept = chosen == germanButton ? englishButton : germanButton;
@@ -237,19 +249,31 @@ void MainWindow::openMenuFile() {
     if (menuFileDialog->Execute()) loadMenu(menuFileDialog->FileName());
 }
 
+// Also after a patch refused because the file changed, when Patch is
+// disabled: the edits are all the user has of them.
 void MainWindow::loadMenu(const QString& path) {
+    const QStringList changed = changedCaptions();
+    if (editsOfAFile_ && !changed.isEmpty() &&
+        !AskYesNo(this, tr("Load %1 again and drop the changes of %2?").arg(path, changed.join(QStringLiteral(", ")))))
+        return;
+    readMenu(path);
+}
+
+void MainWindow::readMenu(const QString& path) {
     menuFileDialog->SetFileName(path);  // offered next, also when it came by a drop
     menuPathField->setText(path);
     // Only a file loaded whole can be patched: until then no texts of an
     // earlier file, nor the part of this one read so far, can be written.
     loadedMenu_.reset();
     patchAction->setEnabled(false);
+    editsOfAFile_ = false;
     const menutext::MenuLoad load =
         menutext::LoadMenuFile(ToPath(path), *activeProfile, [this](int slot, const std::string& text) {
             captionEdits[slot - 1]->ShowLoaded(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         });
     loadedMenu_ = LoadedMenu{path, activeProfile, load.fit.slotsNotFitting, load.strings};
     patchAction->setEnabled(true);
+    editsOfAFile_ = true;
     captionEdits[0]->setFocus();  // ready to edit
     if (!load.fit.Fits()) offerOtherEdition(path, load.fit);
 }
@@ -264,7 +288,7 @@ void MainWindow::offerOtherEdition(const QString& path, const menutext::MenuFit&
     if (!AskYesNo(this, text, true)) return;
     // Checking the button selects its edition, as a click does.
     (other.language == menutext::Language::German ? germanButton : englishButton)->setChecked(true);
-    loadMenu(path);
+    readMenu(path);
 }
 
 void MainWindow::patchFile() {
@@ -360,7 +384,7 @@ void MainWindow::restoreFromBackup() {
 #endif
     } else if (restored) {
         ShowMessage(this, restored->report.join(u'\n'));
-        if (activeProfile) loadMenu(menu);
+        if (activeProfile) readMenu(menu);  // the restore has asked
     }
 }
 

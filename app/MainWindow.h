@@ -1,6 +1,6 @@
 // The main window: its parts (TWindowControls: every control, the three file
-// dialogs, one action per command) and each command's handler. The file work itself is done by the core; the
-// handlers connect it to the controls.
+// dialogs, one action per command) and each command's handler. The file work
+// itself is done by the core; the handlers connect it to the controls.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "app/WindowControls.h"
 #include "menutext/LanguageProfile.h"
@@ -29,6 +30,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window, the Sound panel shows what the opening file
+    // holds now: another program may have changed it meanwhile.
+    void changeEvent(QEvent* event) override;
 
 private:
     // The window's action, not QWidget::insertAction.
@@ -55,8 +59,14 @@ private:
     void showBackupsFolder();
 
     // What the handlers do with the file chosen, in a dialog or by a drop:
-    // loadMenu loads the menu file at path under the active edition.
+    // loadMenu loads the menu file at path under the active edition, once the
+    // user agrees to drop captions changed since the last load or patch;
+    // readMenu loads it without asking.
     void loadMenu(const QString& path);
+    void readMenu(const QString& path);
+    // The names of the captions changed since the load or the last patch
+    // ("Main Menu caption 2").
+    QStringList changedCaptions() const;
     void offerOtherEdition(const QString& path, const menutext::MenuFit& fit);
     void chooseOpeningFile(const QString& path);
     void insertSoundFrom(const QString& soundPath);
@@ -82,5 +92,8 @@ private:
     // Asks first when the loaded texts do not all fit the edition.
     bool patchOfOtherFileAgreed(const LoadedMenu& loaded);
     bool languageRestoring_ = false;  // the language button checked again after a No
+    // The edits hold the captions of a file loaded, changed or not; also after
+    // a patch refused, until a load or a switch of edition agreed drops them.
+    bool editsOfAFile_ = false;
 };
 

@@ -568,10 +568,11 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
         std::optional<fileio::File> holder;
         if (held) holder = fileio::File::Open(bad, fileio::OpenMode::Read);
         answers->ChooseFile(ToQString(bad));
+        answers->PressYes();  // drop the edit of caption 1
         answers->PressOk();
         Click(QStringLiteral("openMenuButton"));
     }
-    const Seen box = answers->Take().value(1);
+    const Seen box = answers->Take().value(2);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.endsWith(reason), qPrintable(box.text));
     QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(bad));
@@ -2541,10 +2542,14 @@ void WindowTest::dropsChooseFiles() {
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 
     // Dropped on an edit of the box, it is still the box's: the file loads
-    // again, and its name is not typed into the caption.
+    // again, once the user agrees to drop the edit, and its name is not
+    // typed into the caption.
     ReplaceText(CaptionEdit(4), QStringLiteral("x"));
+    answers->PressYes();
     QVERIFY(DropFile(CaptionEdit(4), menuPath));
     QTRY_COMPARE(CaptionEdit(4)->text(), QString::fromLatin1(fixture.texts[3]));
+    QCOMPARE(answers->Take().value(0).text,
+             "Load " + ToQString(menuPath) + " again and drop the changes of " + CaptionEdit(4)->accessibleName() + "?");
     answers->Cancel();
     Click(QStringLiteral("openMenuButton"));
     Seen seen = answers->Take().value(0);
