@@ -57,7 +57,7 @@ void TSoundPanel::CreateControls() {
     CreateLayout();
 }
 
-// As the window's layout (MainWindow::createLayout): the sizes made for an
+// As the window's layout (MainLayout): the sizes made for an
 // 11-pixel face, grown with a larger one.
 void TSoundPanel::CreateLayout() {
     const TLayoutScale scale(font());
