@@ -49,13 +49,13 @@ struct CaptionBox {
 
 class TMainLayout {
 public:
-    TMainLayout(const TWindowControls& window) : w(window), scale(window.controls->font()) {}
+    explicit TMainLayout(const TWindowControls& window) : w(window), scale(window.controls->font()) {}
 
     void LayOutLanguageBox() const {
-        const LanguageColumn columns[] = {{w.englishButton, 72, 57},
-                                          {w.germanButton, 72, 57},
-                                          {w.portugueseButton, 96, 73},
-                                          {w.spanishButton, 57, 57}};
+        const LanguageColumn columns[] = {{.button = w.englishButton, .step = 72, .width = 57},
+                                          {.button = w.germanButton, .step = 72, .width = 57},
+                                          {.button = w.portugueseButton, .step = 96, .width = 73},
+                                          {.button = w.spanishButton, .step = 57, .width = 57}};
         auto* languages = new QGridLayout;
         languages->setSpacing(0);
         int column = 0;
@@ -75,8 +75,10 @@ public:
     }
 
     void LayOutMenuBox() const {
-        const CaptionBox boxes[] = {
-            {w.miscBox, 7, 84}, {w.mainMenuBox, 2, 129}, {w.settingsMenuBox, 1, 238}, {w.gameMenuBox, 2, 62}};
+        const CaptionBox boxes[] = {{.box = w.miscBox, .spaceAbove = 7, .height = 84},
+                                    {.box = w.mainMenuBox, .spaceAbove = 2, .height = 129},
+                                    {.box = w.settingsMenuBox, .spaceAbove = 1, .height = 238},
+                                    {.box = w.gameMenuBox, .spaceAbove = 2, .height = 62}};
         std::vector<Stacked> stack{{.row = PathRow(w.menuPathLabel, w.menuPathField, w.openMenuButton)}};
         for (const CaptionBox& place : boxes) {
             auto* edits = new QVBoxLayout;
@@ -88,10 +90,10 @@ public:
                 }
             edits->addStretch();
             scale.Fill(place.box, edits, {8, 14, 8, 5}, {297, place.height});
-            stack.push_back({place.spaceAbove, place.box});
+            stack.push_back({.spaceAbove = place.spaceAbove, .control = place.box});
         }
         FitButton(w.patchButton, 33);
-        stack.push_back({2, w.patchButton});
+        stack.push_back({.spaceAbove = 2, .control = w.patchButton});
         scale.Fill(w.menuBox, Column(stack), {8, 16, 8, 8}, {313, 601});
     }
 
@@ -108,9 +110,9 @@ public:
         scale.Fill(w.startupSoundBox,
                    Column({{.control = w.openingPathLabel, .alignment = Qt::AlignLeft},
                            {.spaceAbove = 3, .row = pathRow},
-                           {7, w.progressBox},
-                           {7, w.extractButton},
-                           {2, w.insertButton}}),
+                           {.spaceAbove = 7, .control = w.progressBox},
+                           {.spaceAbove = 7, .control = w.extractButton},
+                           {.spaceAbove = 2, .control = w.insertButton}}),
                    {8, 24, 8, 11}, {313, 305});
     }
 
