@@ -16,6 +16,7 @@
 #include "app/LanguageButton.h"
 #include "app/LogBackground.h"
 #include "app/MenuEdit.h"
+#include "app/ProgressLog.h"
 
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* caption) {
     auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
@@ -98,8 +99,11 @@ QToolButton* NewActionButton(QWidget* parent, const char* name, QAction* action,
 }
 
 QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName) {
-    auto* log = new QPlainTextEdit(parent);
+    auto* log = new TProgressLog(parent);
     log->setObjectName(QString::fromLatin1(name));
+    // Lines break at spaces and after folder separators; inside a word only
+    // where one word is longer than a whole line.
+    log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     log->setAccessibleName(accessibleName);
     log->setReadOnly(true);
     log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -111,7 +115,7 @@ QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessi
 }
 
 void AppendToLog(QPlainTextEdit* log, const QString& text) {
-    log->appendPlainText(text);
+    log->appendPlainText(TProgressLog::Breakable(text));
     // The log has no scroll bar, so it shows its newest line itself.
     QTextCursor end = log->textCursor();
     end.movePosition(QTextCursor::End);

@@ -36,7 +36,7 @@ QString ChosenPath(const QLineEdit* field);
 // background of its own (TLogBackground).
 QPlainTextEdit* NewLog(QWidget* parent, const char* name, const QString& accessibleName);
 // Adds a line to the log, which shows its newest line; a CR LF inside the
-// text makes two lines.
+// text makes two lines. A path in it may break after a folder separator.
 void AppendToLog(QPlainTextEdit* log, const QString& text);
 // The edit of one menu string, in its slot's group box.
 TMenuEdit* NewMenuEdit(QGroupBox* group, const menutext::MenuSlot& slot);

@@ -3,34 +3,26 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <tuple>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/ApplicationFontScope.h"
 #include "app/BackupRestore.h"
 #include "app/BackupsFolder.h"
-#include "app/ButtonKeys.h"
 #include "app/Controls.h"
 #include "app/FileDrop.h"
-#include "app/FocusCues.h"
 #include "app/LayoutScale.h"
+#include "app/MainLayout.h"
 #include "app/WindowLook.h"
 #include "app/MenuEdit.h"
 #include "app/MenuWording.h"
@@ -69,16 +61,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     const TApplicationFontScope windowFace(face);
     setLook(face);
     createActions();
-    createScrollArea();
-    createLanguageBox();
-    createMenuBox();
-    createSoundBox();
-    createLayout();
-    createDialogs();
-    createMenus();
+    CreateControls(this);
+    LayOutWindow(*this);
+    CreateDialogs(this);
+    CreateMenus(this);
     connectLanguageButtons();
-    setReadingOrder();
-    showFocus();
+    SetReadingOrder();
+    ShowFocus(this);
     acceptFileDrops();
     // The controls fit at start, unless the screen is too small: then they scroll.
     new TScreenFit(this, scrollArea, WindowPosition, TLayoutScale(face)(WindowSize));
@@ -154,243 +143,12 @@ QAction* MainWindow::newAction(const char* name, const QString& text, void (Main
     return action;
 }
 
-void MainWindow::createScrollArea() {
-    controls = new QWidget;
-    scrollArea = NewScrollArea("scrollArea", controls);
-    setCentralWidget(scrollArea);
-}
-
-void MainWindow::createLanguageBox() {
-    languageBox = NewGroupBox(controls, "languageBox", "Select Language: ");
-    englishButton = NewLanguageButton(languageBox, "englishButton", "English");
-    germanButton = NewLanguageButton(languageBox, "germanButton", "German");
-    // Offered, but there is no profile for these two editions.
-    portugueseButton = NewLanguageButton(languageBox, "portugueseButton", "Portuguese");
-    spanishButton = NewLanguageButton(languageBox, "spanishButton", "Spanish");
-    portugueseButton->setEnabled(false);
-    spanishButton->setEnabled(false);
-}
-
-void MainWindow::createMenuBox() {
-    menuBox = NewGroupBox(controls, "menuBox", "Edit topmenu_plugin.rco: ");
-    menuPathLabel = NewLabel(menuBox, "menuPathLabel", "Path:");
-    menuPathField = NewPathField(menuBox, "menuPathField", "<SELECT A FILE FIRST>");
-    menuPathLabel->setBuddy(menuPathField);
-    openMenuButton =
-        NewActionButton(menuBox, "openMenuButton", openMenuFileAction, "Choose topmenu_plugin.rco");
-    miscBox = NewGroupBox(menuBox, "miscBox", "Misc: ");
-    mainMenuBox = NewGroupBox(menuBox, "mainMenuBox", "Main Menu: ");
-    settingsMenuBox = NewGroupBox(menuBox, "settingsMenuBox", "Settings Menu: ");
-    gameMenuBox = NewGroupBox(menuBox, "gameMenuBox", "Game Menu: ");
-    captionEdits = NewMenuEdits({miscBox, mainMenuBox, settingsMenuBox, gameMenuBox});
-    patchButton = NewActionButton(menuBox, "patchButton", patchAction);
-}
-
-void MainWindow::createSoundBox() {
-    startupSoundBox = NewGroupBox(controls, "startupSoundBox", "Edit Coldboot Startup Sound: ");
-    openingPathLabel = NewLabel(startupSoundBox, "openingPathLabel", "Select opening_plugin.rco:");
-    openingPathField = NewPathField(startupSoundBox, "openingPathField", "<SELECT THE FILE FIRST>");
-    openingPathLabel->setBuddy(openingPathField);
-    openOpeningButton = NewActionButton(startupSoundBox, "openOpeningButton", openOpeningFileAction,
-                                        "Choose opening_plugin.rco");
-    progressBox = NewGroupBox(startupSoundBox, "progressBox", "Progress: ");
-    progressLog = NewLog(progressBox, "progressLog", tr("Progress"));
-    extractButton = NewActionButton(startupSoundBox, "extractButton", extractAction);
-    insertButton = NewActionButton(startupSoundBox, "insertButton", insertAction);
-#if QUIRNEL_SOUND
-    soundPanel = new TSoundPanel(controls);
-#endif
-}
-
-// Every control's place and size, as the window was made for an 11-pixel face
-// (to the pixel there), and grown with a larger face; a control whose text
-// needs more room gets it, and those after it move on. A path field and its
-// "..." button share a pixel, as they always have.
-void MainWindow::createLayout() {
-    const TLayoutScale scale(controls->font());
-    const auto fitText = [&scale](QLabel* label, QSize made) {
-        label->setFixedSize(label->sizeHint().expandedTo(scale(made)));
-    };
-    // A button as wide as its place, and never narrower than its caption.
-    const auto fitButton = [&scale](QToolButton* button, int height) {
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        scale.SetHeight(button, height);
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&')) +
-                                scale(8));
-    };
-
-    auto* languages = new QGridLayout;
-    languages->setSpacing(0);
-    const std::tuple<QRadioButton*, int, int> languageColumns[] = {
-        {englishButton, 72, 57}, {germanButton, 72, 57}, {portugueseButton, 96, 73}, {spanishButton, 57, 57}};
-    int column = 0;
-    for (const auto& [button, step, width] : languageColumns) {
-        button->setFixedWidth(RadioButtonWidth(button, scale(width)));
-        scale.SetHeight(button, 17);
-        languages->setColumnMinimumWidth(column, scale(step));
-        languages->addWidget(button, 0, column++, Qt::AlignLeft | Qt::AlignTop);
-    }
-    languages->setColumnStretch(column, 1);
-    scale.Fill(languageBox, languages, {8, 16, 8, 8}, {313, 41});
-    // A last button wider than its place (a face wider than planned, as under
-    // Wine) takes room from the box's right margin before it widens the box.
-    QMargins margins = languages->contentsMargins();
-    margins.setRight(std::max(0, margins.right() - (spanishButton->minimumWidth() - scale(57))));
-    languages->setContentsMargins(margins);
-
-    // A path field from its label (or the box's edge) to the "..." button.
-    const auto pathRow = [&](QLabel* label, QLineEdit* field, QToolButton* button) {
-        auto* row = new QGridLayout;
-        row->setSpacing(0);
-        int fieldStart = 0;
-        if (label) {
-            fitText(label, {25, 13});
-            fieldStart = std::max(scale(32), label->width() + scale(4));
-            row->setColumnMinimumWidth(0, fieldStart);
-            row->addWidget(label, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-        }
-        scale.SetHeight(field, 17);
-        fitButton(button, 17);
-        row->setColumnMinimumWidth(1, scale(272) - fieldStart);
-        row->setColumnMinimumWidth(2, scale(1));
-        row->setColumnMinimumWidth(3, scale(22));
-        row->setColumnStretch(4, 1);
-        row->addWidget(field, 0, 1, 1, 2);
-        row->addWidget(button, 0, 2, 1, 2);
-        return row;
-    };
-
-    auto* menuColumn = new QVBoxLayout;
-    menuColumn->setSpacing(0);
-    menuColumn->addLayout(pathRow(menuPathLabel, menuPathField, openMenuButton));
-    // Each group box of captions with the space above it and its height.
-    const std::tuple<QGroupBox*, int, int> captionBoxes[] = {
-        {miscBox, 7, 84}, {mainMenuBox, 2, 129}, {settingsMenuBox, 1, 238}, {gameMenuBox, 2, 62}};
-    for (const auto& [box, spaceAbove, height] : captionBoxes) {
-        auto* edits = new QVBoxLayout;
-        edits->setSpacing(scale(1));
-        for (TMenuEdit* edit : captionEdits)
-            if (edit->parentWidget() == box) {
-                scale.SetHeight(edit, 21);
-                edits->addWidget(edit);
-            }
-        edits->addStretch();
-        scale.Fill(box, edits, {8, 14, 8, 5}, {297, height});
-        menuColumn->addSpacing(scale(spaceAbove));
-        menuColumn->addWidget(box);
-    }
-    menuColumn->addSpacing(scale(2));
-    fitButton(patchButton, 33);
-    menuColumn->addWidget(patchButton);
-    menuColumn->addStretch();
-    scale.Fill(menuBox, menuColumn, {8, 16, 8, 8}, {313, 601});
-
-    auto* soundColumn = new QVBoxLayout;
-    soundColumn->setSpacing(0);
-    fitText(openingPathLabel, {126, 13});
-    soundColumn->addWidget(openingPathLabel, 0, Qt::AlignLeft);
-    soundColumn->addSpacing(scale(3));
-    soundColumn->addLayout(pathRow(nullptr, openingPathField, openOpeningButton));
-    soundColumn->addSpacing(scale(7));
-    // The log takes the box's room, whatever it holds.
-    progressLog->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    auto* logBox = new QVBoxLayout;
-    logBox->addWidget(progressLog);
-    scale.Fill(progressBox, logBox, {8, 16, 8, 8}, {297, 177});
-    soundColumn->addWidget(progressBox);
-    soundColumn->addSpacing(scale(7));
-    fitButton(extractButton, 22);
-    soundColumn->addWidget(extractButton);
-    soundColumn->addSpacing(scale(2));
-    fitButton(insertButton, 22);
-    soundColumn->addWidget(insertButton);
-    soundColumn->addStretch();
-    scale.Fill(startupSoundBox, soundColumn, {8, 24, 8, 11}, {313, 305});
-
-    // Two columns of boxes; the controls are as large as they need, and the
-    // scroll area shows what the window has room for.
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    for (QVBoxLayout* boxes : {left, right}) boxes->setSpacing(scale(7));
-    left->addWidget(languageBox);
-    left->addWidget(menuBox);
-    right->addWidget(startupSoundBox);
-    if (soundPanel) right->addWidget(soundPanel);
-    for (QVBoxLayout* boxes : {left, right}) boxes->addStretch();
-    auto* columns = new QHBoxLayout(controls);
-    columns->setContentsMargins(scale(8), scale(8), 0, 0);
-    columns->setSpacing(scale(7));
-    columns->addLayout(left);
-    columns->addLayout(right);
-    columns->setSizeConstraint(QLayout::SetFixedSize);
-    columns->activate();
-}
-
-void MainWindow::createDialogs() {
-    // "*" rather than "*.*", which outside Windows would hide names without a dot.
-    const QString allFiles = tr("All (*)");
-    // The file's own name first; a renamed copy ("topmenu_plugin (backup).rco")
-    // one filter away.
-    const QString rcoFiles = tr("RCO files (*.rco)");
-    menuFileDialog = new TOpenDialog(QStringLiteral("menuFileDialog"),
-                                     {QStringLiteral("topmenu_plugin.rco (topmenu_plugin.rco)"), rcoFiles, allFiles},
-                                     QStringLiteral("topmenu_plugin.rco"), this);
-    openingFileDialog = new TOpenDialog(QStringLiteral("openingFileDialog"),
-                                        {QStringLiteral("opening_plugin.rco (opening_plugin.rco)"), rcoFiles, allFiles},
-                                        QStringLiteral("opening_plugin.rco"), this);
-#if QUIRNEL_SOUND
-    soundFileDialog = new TOpenDialog(QStringLiteral("soundFileDialog"),
-                                      {QString::fromLatin1(VagAndSoundFilesFilter), tr("VAG (*.vag)"),
-                                       QString::fromLatin1(SoundFilesFilter), allFiles},
-                                      QString(), this);
-#else
-    soundFileDialog = new TOpenDialog(QStringLiteral("soundFileDialog"), {tr("VAG (*.vag)"), allFiles}, QString(), this);
-#endif
-}
-
-// A disabled entry shows why when the mouse rests on it, as its button does.
-void MainWindow::createMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("menuBar"));
-    fileMenu = bar->addMenu(tr("&File"));
-    fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    fileMenu->setToolTipsVisible(true);
-    fileMenu->addActions({openMenuFileAction, patchAction});
-    fileMenu->addSeparator();
-    fileMenu->addActions({openOpeningFileAction, extractAction, insertAction});
-    fileMenu->addSeparator();
-    fileMenu->addActions({restoreAction, showBackupsFolderAction});
-    fileMenu->addSeparator();
-    fileMenu->addAction(quitAction);
-
-    helpMenu = bar->addMenu(tr("&Help"));
-    helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    helpMenu->addAction(aboutAction);
-}
-
 void MainWindow::connectLanguageButtons() {
     for (const auto& [button, language] :
          {std::pair{englishButton, menutext::Language::English}, {germanButton, menutext::Language::German}})
         connect(button, &QRadioButton::toggled, this, [this, language](bool checked) {
             if (checked) runHandler([this, language] { languageChosen(language); });
         });
-}
-
-// Reading order: the language buttons, the menu box, the sound box, then the
-// Sound panel's buttons.
-void MainWindow::setReadingOrder() {
-    QList<QWidget*> order{englishButton, germanButton, portugueseButton, spanishButton, menuPathField, openMenuButton};
-    for (TMenuEdit* edit : captionEdits) order << edit;
-    SetReadingOrder(order << patchButton << openingPathField << openOpeningButton << progressLog << extractButton
-                          << insertButton,
-                    controls);
-}
-
-void MainWindow::showFocus() {
-    auto* focusCues = new TFocusCues(this);
-    for (QLineEdit* edit : {menuPathField, openingPathField}) focusCues->Watch(edit);
-    for (TMenuEdit* edit : captionEdits) focusCues->Watch(edit);
-    focusCues->Watch(progressLog);
 }
 
 // A file dropped on a box, or a sound on the Sound panel, is taken as the
@@ -411,14 +169,26 @@ void MainWindow::acceptFileDrops() {
 // Closing with captions changed since the load or the last patch asks first; a
 // patch that fails or is declined leaves them unwritten, and the window stays.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const auto changed = [this] {
-        return std::any_of(captionEdits.begin(), captionEdits.end(), [](auto* edit) { return edit->Changed(); });
-    };
-    const Answer answer = loadedMenu_ && patchAction->isEnabled() && changed()
+    const Answer answer = loadedMenu_ && patchAction->isEnabled() && !changedCaptions().isEmpty()
                               ? AskYesNoCancel(this, tr("The captions of %1 have changed. Patch the file?").arg(loadedMenu_->path))
                               : Answer::No;
     if (answer == Answer::Yes) runHandler([this] { patchFile(); });
-    event->setAccepted(answer == Answer::No || (answer == Answer::Yes && !changed()));
+    event->setAccepted(answer == Answer::No || (answer == Answer::Yes && changedCaptions().isEmpty()));
+}
+
+// Not while a converted sound waits for the question whether to write it.
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+#if QUIRNEL_SOUND
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && soundPanel) soundPanel->ShowSoundAgainIfChanged();
+#endif
+}
+
+QStringList MainWindow::changedCaptions() const {
+    QStringList changed;
+    for (const TMenuEdit* edit : captionEdits)
+        if (edit->Changed()) changed << edit->accessibleName();
+    return changed;
 }
 
 // Qt's event loop cannot carry an exception: whatever a handler does not
@@ -452,15 +222,15 @@ void MainWindow::languageChosen(menutext::Language language) {
 
 bool MainWindow::languageSwitchAgreed(menutext::Language language) {
     if (!loadedMenu_ || !patchAction->isEnabled() || loadedMenu_->profile->language == language) return true;
-    QStringList changed;
-    for (const TMenuEdit* edit : captionEdits)
-        if (edit->Changed()) changed << edit->accessibleName();
+    const QStringList changed = changedCaptions();
     if (changed.isEmpty()) return true;
     const QString other = EditionName(menutext::ProfileFor(language));
     if (AskYesNo(this, tr("The captions of %1 have changed: %2. Under the %3 edition they cannot be patched, and a "
                           "new load of the file replaces them.\n\nSwitch to %3 all the same?")
-                           .arg(loadedMenu_->path, changed.join(QStringLiteral(", ")), other)))
+                           .arg(loadedMenu_->path, changed.join(QStringLiteral(", ")), other))) {
+        editsOfAFile_ = false;  // the user has heard that a new load replaces them
         return true;
+    }
     // The edits stay, under the edition they were loaded as.
     QRadioButton* chosen = language == menutext::Language::German ? germanButton : englishButton;
     QRadioButton* kept = chosen == germanButton ? englishButton : germanButton;
@@ -479,19 +249,31 @@ void MainWindow::openMenuFile() {
     if (menuFileDialog->Execute()) loadMenu(menuFileDialog->FileName());
 }
 
+// Also after a patch refused because the file changed, when Patch is
+// disabled: the edits are all the user has of them.
 void MainWindow::loadMenu(const QString& path) {
+    const QStringList changed = changedCaptions();
+    if (editsOfAFile_ && !changed.isEmpty() &&
+        !AskYesNo(this, tr("Load %1 again and drop the changes of %2?").arg(path, changed.join(QStringLiteral(", ")))))
+        return;
+    readMenu(path);
+}
+
+void MainWindow::readMenu(const QString& path) {
     menuFileDialog->SetFileName(path);  // offered next, also when it came by a drop
     menuPathField->setText(path);
     // Only a file loaded whole can be patched: until then no texts of an
     // earlier file, nor the part of this one read so far, can be written.
     loadedMenu_.reset();
     patchAction->setEnabled(false);
+    editsOfAFile_ = false;
     const menutext::MenuLoad load =
         menutext::LoadMenuFile(ToPath(path), *activeProfile, [this](int slot, const std::string& text) {
             captionEdits[slot - 1]->ShowLoaded(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         });
     loadedMenu_ = LoadedMenu{path, activeProfile, load.fit.slotsNotFitting, load.strings};
     patchAction->setEnabled(true);
+    editsOfAFile_ = true;
     captionEdits[0]->setFocus();  // ready to edit
     if (!load.fit.Fits()) offerOtherEdition(path, load.fit);
 }
@@ -506,7 +288,7 @@ void MainWindow::offerOtherEdition(const QString& path, const menutext::MenuFit&
     if (!AskYesNo(this, text, true)) return;
     // Checking the button selects its edition, as a click does.
     (other.language == menutext::Language::German ? germanButton : englishButton)->setChecked(true);
-    loadMenu(path);
+    readMenu(path);
 }
 
 void MainWindow::patchFile() {
@@ -602,7 +384,7 @@ void MainWindow::restoreFromBackup() {
 #endif
     } else if (restored) {
         ShowMessage(this, restored->report.join(u'\n'));
-        if (activeProfile) loadMenu(menu);
+        if (activeProfile) readMenu(menu);  // the restore has asked
     }
 }
 

@@ -1,6 +1,6 @@
-// The main window: every control, the three file dialogs, and one action per
-// command with its handler. The file work itself is done by the core; the
-// handlers connect it to the controls.
+// The main window: its parts (TWindowControls: every control, the three file
+// dialogs, one action per command) and each command's handler. The file work
+// itself is done by the core; the handlers connect it to the controls.
 #pragma once
 
 #include <array>
@@ -10,27 +10,18 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
+#include "app/WindowControls.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 
 class QAction;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QRadioButton;
-class QScrollArea;
-class QToolButton;
-class TMenuEdit;
-class TOpenDialog;
 class TSoundActions;
-class TSoundPanel;
 
 inline constexpr char MainWindowCaption[] = "Quirnel 0.2 by Tarvid <tarvid@example.org>";
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private TWindowControls {
     Q_OBJECT
 
 public:
@@ -39,21 +30,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window, the Sound panel shows what the opening file
+    // holds now: another program may have changed it meanwhile.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The window's action, not QWidget::insertAction.
+    using TWindowControls::insertAction;
+
     // The steps of the constructor, in order.
     void setLook(const QFont& face);
     void createActions();
-    void createScrollArea();
-    void createLanguageBox();
-    void createMenuBox();
-    void createSoundBox();
-    void createLayout();
-    void createDialogs();
-    void createMenus();
     void connectLanguageButtons();
-    void setReadingOrder();
-    void showFocus();
     void acceptFileDrops();
 
     // One handler per command, each run through runHandler.
@@ -71,8 +59,14 @@ private:
     void showBackupsFolder();
 
     // What the handlers do with the file chosen, in a dialog or by a drop:
-    // loadMenu loads the menu file at path under the active edition.
+    // loadMenu loads the menu file at path under the active edition, once the
+    // user agrees to drop captions changed since the last load or patch;
+    // readMenu loads it without asking.
     void loadMenu(const QString& path);
+    void readMenu(const QString& path);
+    // The names of the captions changed since the load or the last patch
+    // ("Main Menu caption 2").
+    QStringList changedCaptions() const;
     void offerOtherEdition(const QString& path, const menutext::MenuFit& fit);
     void chooseOpeningFile(const QString& path);
     void insertSoundFrom(const QString& soundPath);
@@ -84,57 +78,6 @@ private:
     // The sound handlers' work, over this window, its log and its Sound panel.
     TSoundActions soundActions();
     void appendLog(const QString& text);
-
-    // The commands: each shown by its menu entry and, most of them, by a
-    // button; the action holds its shortcuts, its enabled state and, where
-    // it has one, its tooltip.
-    QAction* openMenuFileAction;     // Ctrl+O, the "..." of the menu box
-    QAction* patchAction;            // Alt+P
-    QAction* openOpeningFileAction;  // Ctrl+Shift+O, the "..." of the sound box
-    QAction* extractAction;          // Alt+E
-    QAction* insertAction;           // Alt+I
-    // The way back: a backup of a chosen file written over it; the folder
-    // with every backup, in the desktop's file manager.
-    QAction* restoreAction;
-    QAction* showBackupsFolderAction;
-    QAction* quitAction;             // Ctrl+Q
-    QAction* aboutAction;
-    QMenu* fileMenu;
-    QMenu* helpMenu;
-
-    QScrollArea* scrollArea;
-    QWidget* controls;  // all of them, placed by its layout, in the scroll area
-
-    QGroupBox* languageBox;
-    QRadioButton* englishButton;
-    QRadioButton* germanButton;
-    QRadioButton* portugueseButton;
-    QRadioButton* spanishButton;
-
-    QGroupBox* menuBox;
-    QLabel* menuPathLabel;
-    QLineEdit* menuPathField;
-    QToolButton* openMenuButton;
-    QGroupBox* miscBox;
-    QGroupBox* mainMenuBox;
-    QGroupBox* settingsMenuBox;
-    QGroupBox* gameMenuBox;
-    std::array<TMenuEdit*, menutext::SlotCount> captionEdits;  // captionEdit1 to captionEdit20
-    QToolButton* patchButton;
-
-    QGroupBox* startupSoundBox;
-    QLabel* openingPathLabel;
-    QLineEdit* openingPathField;
-    QToolButton* openOpeningButton;
-    QGroupBox* progressBox;
-    QPlainTextEdit* progressLog;
-    QToolButton* extractButton;
-    QToolButton* insertButton;
-    TSoundPanel* soundPanel = nullptr;  // none in a build without Qt Multimedia (QUIRNEL_SOUND)
-
-    TOpenDialog* menuFileDialog;
-    TOpenDialog* openingFileDialog;
-    TOpenDialog* soundFileDialog;
 
     menutext::ActiveProfile activeProfile = nullptr;
     // The menu file whose load succeeded, under the edition it was loaded as:
@@ -149,5 +92,8 @@ private:
     // Asks first when the loaded texts do not all fit the edition.
     bool patchOfOtherFileAgreed(const LoadedMenu& loaded);
     bool languageRestoring_ = false;  // the language button checked again after a No
+    // The edits hold the captions of a file loaded, changed or not; also after
+    // a patch refused, until a load or a switch of edition agreed drops them.
+    bool editsOfAFile_ = false;
 };
 

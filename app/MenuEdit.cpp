@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolTip>
@@ -30,10 +31,42 @@ CaptionText WithoutControls(const QString& text) {
     return caption;
 }
 
-TMenuEdit::TMenuEdit(QWidget* parent) : QLineEdit(parent) {
+TMenuEdit::TMenuEdit(QWidget* parent) : QLineEdit(parent), roomLeft_(new QLabel(this)) {
     setFrame(false);
     setValidator(new TMenuTextValidator(this));
+    roomLeft_->setObjectName(QStringLiteral("roomLeft"));
+    roomLeft_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    roomLeft_->setForegroundRole(QPalette::PlaceholderText);
+    roomLeft_->hide();
+    connect(this, &QLineEdit::textChanged, this, &TMenuEdit::ShowRoomLeft);
     SetLimit(1);
+}
+
+void TMenuEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    roomLeft_->show();
+    ShowRoomLeft();
+}
+
+void TMenuEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    roomLeft_->hide();
+    setTextMargins(QMargins());
+}
+
+void TMenuEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    ShowRoomLeft();
+}
+
+// A text longer than the limit, kept from the file, shows how far over it is.
+void TMenuEdit::ShowRoomLeft() {
+    roomLeft_->setText(QStringLiteral("%1/%2").arg(limit_ - text().size()).arg(limit_));
+    if (!roomLeft_->isVisible()) return;
+    const int gap = fontMetrics().averageCharWidth() / 2;
+    const QSize size = roomLeft_->sizeHint();
+    roomLeft_->setGeometry(width() - size.width() - gap, (height() - size.height()) / 2, size.width(), size.height());
+    setTextMargins(0, 0, size.width() + 2 * gap, 0);
 }
 
 // Alt with a letter asks for a button, also while that button is disabled;
@@ -139,6 +172,7 @@ void TMenuEdit::ShowNote(const QString& note) {
 
 void TMenuEdit::SetLimit(int limit) {
     limit_ = limit;
+    ShowRoomLeft();
     const QString words = limit == 1 ? tr("Up to 1 character") : tr("Up to %1 characters").arg(limit);
     setToolTip(words);
     setAccessibleDescription(words);

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+class QLabel;
+
 // The menu file stores the values 1 to 255 of ISO 8859-1; 0 would end the string.
 inline bool IsMenuCharacter(QChar character) { return character.unicode() >= 1 && character.unicode() <= 0xFF; }
 
@@ -58,12 +60,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // While the edit has the focus, how much room is left ("5/8": 5 more
+    // characters of 8) shows at its right edge, where the text does not run.
+    void ShowRoomLeft();
+
     void PasteFrom(QClipboard::Mode mode);
     QString CutNote() const;
     void ShowNote(const QString& note);
 
     int limit_ = 1;
     QString written_;
+    QLabel* roomLeft_;
 };

@@ -1,5 +1,6 @@
 #include "app/MessageBoxes.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,14 +50,20 @@ bool AskYesNoYesByDefault(QWidget* over, const QString& text, QWidget* extra) {
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    // Outside the box's row of buttons, each of which would close it: in the
-    // row under the text, which a box without informative text leaves free.
+    // Outside the box's row of buttons, each of which would close it: beside
+    // the text, in a column of its own, with the row of buttons under both.
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    if (extra && grid && label && grid->indexOf(label) >= 0) {
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (extra && grid && label && buttons && grid->indexOf(label) >= 0 && grid->indexOf(buttons) >= 0) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
-        grid->addWidget(extra, row + 1, column, Qt::AlignLeft);
+        const int beside = grid->columnCount();
+        grid->setColumnMinimumWidth(beside, box.fontMetrics().averageCharWidth() * 2);
+        grid->addWidget(extra, row, beside + 1, Qt::AlignVCenter);
+        grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rows, &columns);
+        grid->removeWidget(buttons);
+        grid->addWidget(buttons, row, 0, rows, grid->columnCount());
     } else {
         delete extra;
     }

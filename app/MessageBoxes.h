@@ -18,7 +18,7 @@ bool AskYesNo(QWidget* over, const QString& text, bool yesByDefault = false);
 enum class Answer { Yes, No, Cancel };
 Answer AskYesNoCancel(QWidget* over, const QString& text);
 // A question with Yes and No, Yes the default: Enter answers Yes, Escape No.
-// extra, when given, shows under the text, and using it leaves the box open
+// extra, when given, shows beside the text, and using it leaves the box open
 // (a Play button); the box takes it over. True for Yes.
 bool AskYesNoYesByDefault(QWidget* over, const QString& text, QWidget* extra = nullptr);
 // The error box: the text as ErrorBoxText gives it, and a stop icon.

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "app/ActionButton.h"
@@ -50,10 +51,13 @@ void TSoundPanel::CreateControls() {
     playButton->setObjectName(QStringLiteral("playButton"));
     playButton->setAutoRaise(true);
     playButton->setFocusPolicy(Qt::NoFocus);
+    noOutputLabel = NewInfoLabel(this, "noOutputLabel");
+    noOutputLabel->setText(tr("No audio output"));
+    noOutputLabel->hide();
     CreateLayout();
 }
 
-// As the window's layout (MainWindow::createLayout): the sizes made for an
+// As the window's layout (MainLayout): the sizes made for an
 // 11-pixel face, grown with a larger one.
 void TSoundPanel::CreateLayout() {
     const TLayoutScale scale(font());
@@ -70,11 +74,18 @@ void TSoundPanel::CreateLayout() {
     column->addSpacing(scale(11));
     playButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     scale.SetHeight(playButton, 22);
-    column->addWidget(playButton);
+    auto* playRow = new QHBoxLayout;
+    playRow->setSpacing(scale(8));
+    playRow->addWidget(playButton, 1);
+    playRow->addWidget(noOutputLabel);
+    column->addLayout(playRow);
     scale.Fill(this, column, {8, 20, 8, 11}, {313, 337});
 }
 
 void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
+    // The stamp before the read: a change during it shows at the next look.
+    shownFile_ = opening;
+    shownStamp_ = StampOf(opening);
     StopPlaying();
     preview_ = false;
     setTitle(tr("Sound: "));
@@ -103,6 +114,18 @@ void TSoundPanel::ShowSoundOf(const std::filesystem::path& opening) {
     else
         whyNoSound = tr("No VAG header at byte %1.").arg(startsound::SoundStart);
     ShowImage(copy, whyNoSound);
+}
+
+std::optional<TSoundPanel::FileStamp> TSoundPanel::StampOf(const std::filesystem::path& file) {
+    std::error_code noSize, noTime;
+    const FileStamp stamp{std::filesystem::file_size(file, noSize), std::filesystem::last_write_time(file, noTime)};
+    if (noSize || noTime) return std::nullopt;
+    return stamp;
+}
+
+void TSoundPanel::ShowSoundAgainIfChanged() {
+    if (preview_ || shownFile_.empty() || StampOf(shownFile_) == shownStamp_) return;
+    ShowSoundOf(shownFile_);
 }
 
 void TSoundPanel::ShowPreview(std::span<const unsigned char> image) {
@@ -183,6 +206,8 @@ void TSoundPanel::UpdatePlayAction() {
         reason = tr("The audio output cannot play sound at %1 Hz.").arg(sampleRate_);
     playAction->setEnabled(reason.isEmpty());
     playAction->setToolTip(reason);
+    // Known once a sound was shown: the audio system is loaded only then.
+    noOutputLabel->setVisible(output_ && !output_->HasOutput());
 }
 
 QToolButton* TSoundPanel::NewPlayButton() {

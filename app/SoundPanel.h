@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include <QByteArray>
@@ -29,6 +30,9 @@ public:
     // cannot be read, or holds no VAG header at the sound's place, shows "No
     // sound" and why. Never throws, and holds no file open afterwards.
     void ShowSoundOf(const std::filesystem::path& opening);
+    // Shows the sound of the file last shown again when the file has changed
+    // since (its size or modification time), unless a preview is shown.
+    void ShowSoundAgainIfChanged();
     // Shows a sound image that is not yet written (a converted sound, before
     // the question whether to write it), as the file's sound would show, and
     // says so in the title; Play plays it. ShowSoundOf shows the file's
@@ -68,4 +72,15 @@ private:
     std::unique_ptr<TSoundOutput> output_;
     QString noOutput_;  // why there is none, once it failed
     bool watching_ = false, playing_ = false, preview_ = false;
+    // The file whose sound ShowSoundOf showed last, and its size and time then.
+    std::filesystem::path shownFile_;
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> shownStamp_;
+    static std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+    // "No audio output" beside Play, when the computer has none.
+    QLabel* noOutputLabel;
 };

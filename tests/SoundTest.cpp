@@ -1066,7 +1066,10 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     QCOMPARE(panel->title(), QStringLiteral("Sound: not yet written"));
     QVERIFY(panel->ShowsPreview());
     CheckShows(converted.samples, 22050);
-    if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink") QVERIFY2(PlayButton()->isEnabled(), qPrintable(PlayButton()->toolTip()));
+    if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink") {
+        QVERIFY2(PlayButton()->isEnabled(), qPrintable(PlayButton()->toolTip()));
+        QVERIFY(!Control(QStringLiteral("noOutputLabel"))->isVisible());
+    }
     QVERIFY(ReadAll(OpeningPath()) == opening);
 
     panel->ShowSoundOf(OpeningPath());
@@ -1265,6 +1268,9 @@ void SoundTest::playIsDisabledWithoutAudioOutput() {
     QCOMPARE(PlayButton()->text(), QStringLiteral("Play"));
     QCOMPARE(PlayButton()->toolTip(),
              QStringLiteral("No audio output: this computer offers no device to play the sound on."));
+    // Said in the panel too, beside Play.
+    QVERIFY(Control<QLabel>(QStringLiteral("noOutputLabel"))->isVisible());
+    QCOMPARE(Shown("noOutputLabel"), QStringLiteral("No audio output"));
 }
 
 // The audio system's library is missing: the panel still shows the sound, Play

@@ -803,8 +803,11 @@ void WindowBackupsTest::patchOfAFileChangedSinceItsLoadWaitsForANewLoad() {
     QVERIFY(!Action("patchAction")->isEnabled());
     QCOMPARE(CaptionEdit(4)->text(), QStringLiteral("Hi"));
 
-    // Loaded again, the edits show what the file holds, and the patch works.
-    LoadMenuFile(path);
+    // Loaded again, once the user agrees to drop the edit, the edits show
+    // what the file holds, and the patch works.
+    answers->ChooseFile(ToQString(path));
+    answers->PressYes();
+    Click(QStringLiteral("openMenuButton"));
     answers->Take();
     for (int slot : slotsChanged) QCOMPARE(CaptionEdit(slot)->text(), QString(english.places[slot - 1].limit, u'z'));
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());

@@ -17,6 +17,7 @@
 
 #include "app/MessageBoxes.h"
 #include "app/MainWindow.h"
+#include "app/MenuEdit.h"
 #if QUIRNEL_SOUND
 #include "app/Waveform.h"
 #endif
@@ -76,6 +77,7 @@ private:
 
     void WriteFixtures(Action action);
     void Prepare(Action action);
+    void PutCaption(int slot, const QString& text);
     void Start(Action action, bool boxFollows);
     CoreOutcome RunCore(Action action, std::size_t failAt, fileio::Fault fault);
     void CheckCleanRun(Action action);
@@ -114,6 +116,15 @@ void WindowFaultTest::WriteFixtures(Action action) {
 }
 
 // What a user does once before the action: choose the language and the files.
+// Puts the text in the caption's edit as a load or a patch leaves it: the
+// window's question before a new load, which drops changed captions, is not
+// what these runs are about.
+void WindowFaultTest::PutCaption(int slot, const QString& text) {
+    auto* edit = qobject_cast<TMenuEdit*>(CaptionEdit(slot));
+    edit->setText(text);
+    edit->MarkWritten();
+}
+
 void WindowFaultTest::Prepare(Action action) {
     WriteFixtures(action);
     if (action == Action::Load || action == Action::Patch) {
@@ -122,7 +133,7 @@ void WindowFaultTest::Prepare(Action action) {
             answers->ChooseFile(ToQString(MenuPath()));
             Click(QStringLiteral("openMenuButton"));
             const auto texts = EditedTexts();
-            for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QString::fromStdString(texts[slot - 1]));
+            for (int slot = 1; slot <= 20; ++slot) PutCaption(slot, QString::fromStdString(texts[slot - 1]));
         }
     } else {
         answers->ChooseFile(ToQString(OpeningPath()));
@@ -193,7 +204,7 @@ void WindowFaultTest::BeforeWindowRun(Action action) {
     answers->ChooseFile(ToQString(MenuPath()));
     Click(QStringLiteral("openMenuButton"));
     const auto texts = EditedTexts();
-    for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QString::fromStdString(texts[slot - 1]));
+    for (int slot = 1; slot <= 20; ++slot) PutCaption(slot, QString::fromStdString(texts[slot - 1]));
     answers->Take();
 }
 
@@ -201,7 +212,7 @@ void WindowFaultTest::BeforeWindowRun(Action action) {
 void WindowFaultTest::CheckCleanRun(Action action) {
     const QStringList logBefore = LogLines();
     if (action == Action::Load)
-        for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QStringLiteral("-"));
+        for (int slot = 1; slot <= 20; ++slot) PutCaption(slot, QStringLiteral("-"));
     Start(action, action == Action::Patch);
     const QList<Seen> seen = answers->Take();
     QVERIFY(answers->Unexpected().isEmpty());
@@ -299,7 +310,7 @@ void WindowFaultTest::everyFaultEndsCleanlyAndTheWindowGoesOn() {
 
             const QStringList logBefore = LogLines();
             if (action == Action::Load)
-                for (int slot = 1; slot <= 20; ++slot) CaptionEdit(slot)->setText(QStringLiteral("-"));
+                for (int slot = 1; slot <= 20; ++slot) PutCaption(slot, QStringLiteral("-"));
             std::size_t operations = 0;
             BeforeWindowRun(action);
             {

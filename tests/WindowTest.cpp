@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -45,8 +46,13 @@
 
 #include "app/Application.h"
 #include "app/Contrast.h"
+#include "app/MenuEdit.h"
 #include "app/MessageBoxes.h"
 #include "app/MainWindow.h"
+#include "app/ProgressLog.h"
+#if QUIRNEL_SOUND
+#include "app/SoundPanel.h"
+#endif
 #include "backups/Backups.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
@@ -205,6 +211,15 @@ private slots:
     void languageSwitchAsksAboutChangedCaptions_data();
     void languageSwitchAsksAboutChangedCaptions();
     void dropsChooseFiles();
+    void loadAgainAsksBeforeDroppingChanges_data();
+    void loadAgainAsksBeforeDroppingChanges();
+    void captionShowsTheRoomLeftWhileFocused();
+    void progressLogBreaksPathsAfterSeparators();
+#if QUIRNEL_SOUND
+    void soundPanelShowsWhatTheFileHoldsOnActivation();
+    void writeQuestionGivesPlayARoomOfItsOwn_data();
+    void writeQuestionGivesPlayARoomOfItsOwn();
+#endif
     void fitsTheScreen();
     void largerFontGrowsTheLayout();
     void styleIsTheUsersChoice_data();
@@ -568,10 +583,11 @@ void WindowTest::failedLoadLeavesNothingToPatch() {
         std::optional<fileio::File> holder;
         if (held) holder = fileio::File::Open(bad, fileio::OpenMode::Read);
         answers->ChooseFile(ToQString(bad));
+        answers->PressYes();  // drop the edit of caption 1
         answers->PressOk();
         Click(QStringLiteral("openMenuButton"));
     }
-    const Seen box = answers->Take().value(1);
+    const Seen box = answers->Take().value(2);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.endsWith(reason), qPrintable(box.text));
     QCOMPARE(Control<QLineEdit>(QStringLiteral("menuPathField"))->text(), ToQString(bad));
@@ -2541,10 +2557,14 @@ void WindowTest::dropsChooseFiles() {
     QVERIFY(Control(QStringLiteral("patchButton"))->isEnabled());
 
     // Dropped on an edit of the box, it is still the box's: the file loads
-    // again, and its name is not typed into the caption.
+    // again, once the user agrees to drop the edit, and its name is not
+    // typed into the caption.
     ReplaceText(CaptionEdit(4), QStringLiteral("x"));
+    answers->PressYes();
     QVERIFY(DropFile(CaptionEdit(4), menuPath));
     QTRY_COMPARE(CaptionEdit(4)->text(), QString::fromLatin1(fixture.texts[3]));
+    QCOMPARE(answers->Take().value(0).text,
+             "Load " + ToQString(menuPath) + " again and drop the changes of " + CaptionEdit(4)->accessibleName() + "?");
     answers->Cancel();
     Click(QStringLiteral("openMenuButton"));
     Seen seen = answers->Take().value(0);
@@ -2586,6 +2606,220 @@ void WindowTest::dropsChooseFiles() {
 #endif
     QCOMPARE(answers->Count(), 0);
 }
+
+void WindowTest::loadAgainAsksBeforeDroppingChanges_data() {
+    QTest::addColumn<QString>("road");  // "Ctrl+O", "...", "refused patch" (then Ctrl+O)
+    QTest::addColumn<int>("key");       // the key that answers the question
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("Ctrl+O, Enter: No, the default") << "Ctrl+O" << int(Qt::Key_Return) << false;
+    QTest::newRow("..., Escape: No") << "..." << int(Qt::Key_Escape) << false;
+    QTest::newRow("Ctrl+O, Alt+Y: Yes") << "Ctrl+O" << int(Qt::ALT | Qt::Key_Y) << true;
+    QTest::newRow("after a refused patch, Enter: No") << "refused patch" << int(Qt::Key_Return) << false;
+    QTest::newRow("after a refused patch, Alt+Y: Yes") << "refused patch" << int(Qt::ALT | Qt::Key_Y) << true;
+}
+
+// Loading the menu file again while captions are changed asks first, naming
+// them; No keeps the edits and the file as loaded, Yes loads it. Also when a
+// patch was refused because the file changed on disk, and Patch is disabled.
+void WindowTest::loadAgainAsksBeforeDroppingChanges() {
+    QFETCH(QString, road);
+    QFETCH(int, key);
+    QFETCH(bool, reloaded);
+    const auto& english = ProfileFor(Language::English);
+    const MenuFixture fixture = FullMenuFile(english);
+    const auto path = *folder / "topmenu_plugin.rco";
+    WriteAll(path, fixture.bytes);
+    Click(QStringLiteral("englishButton"));
+    LoadMenuFile(path);
+    answers->Take();
+    ReplaceText(CaptionEdit(4), QStringLiteral("Hi"));
+    ReplaceText(CaptionEdit(19), QStringLiteral("Bye"));
+
+    // Slot 3 changed behind the window's back.
+    Bytes onDisk = fixture.bytes;
+    const auto& slot3 = english.places[2];
+    Put(onDisk, slot3.offset, Utf16Field(std::u16string(static_cast<std::size_t>(slot3.limit), u'z')));
+    WriteAll(path, onDisk);
+    const bool refused = road == QLatin1String("refused patch");
+    if (refused) {
+        answers->PressOk();
+        Click(QStringLiteral("patchButton"));
+        QCOMPARE(answers->Take().size(), 1);
+        QVERIFY(!Control(QStringLiteral("patchButton"))->isEnabled());
+    }
+
+    QVERIFY(MainWindowActive());  // the window's shortcuts need it
+    answers->ChooseFile(ToQString(path));
+    answers->PressKeys({QKeyCombination::fromCombined(key)});
+    if (road == QLatin1String("..."))
+        Click(QStringLiteral("openMenuButton"));
+    else
+        Press(Qt::Key_O, Qt::ControlModifier);
+    const QList<Seen> seen = answers->Take();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].text, "Load " + ToQString(path) + " again and drop the changes of " +
+                               CaptionEdit(4)->accessibleName() + ", " + CaptionEdit(19)->accessibleName() + "?");
+    QCOMPARE(seen[1].buttons, 2);
+    QCOMPARE(seen[1].defaultButton, QStringLiteral("No"));
+    QVERIFY(MainWindowActive());
+
+    QVERIFY(ReadAll(path) == onDisk);
+    QCOMPARE(CaptionEdit(3)->text(),
+             reloaded ? QString(slot3.limit, u'z') : QString::fromLatin1(fixture.texts[2]));
+    QCOMPARE(CaptionEdit(4)->text(), reloaded ? QString::fromLatin1(fixture.texts[3]) : QStringLiteral("Hi"));
+    QCOMPARE(CaptionEdit(19)->text(), reloaded ? QString::fromLatin1(fixture.texts[18]) : QStringLiteral("Bye"));
+    QCOMPARE(Control(QStringLiteral("patchButton"))->isEnabled(), reloaded || !refused);
+    if (!reloaded && !refused) {
+        // Kept as loaded: a patch of the kept edits finds the file changed.
+        answers->PressOk();
+        Click(QStringLiteral("patchButton"));
+        QVERIFY(answers->Take().value(0).text.startsWith(QStringLiteral("Nothing was written")));
+        QVERIFY(ReadAll(path) == onDisk);
+    }
+    if (!reloaded) return;
+    // Loaded again, unchanged: the next load does not ask.
+    LoadMenuFile(path);
+    QCOMPARE(answers->Take().size(), 1);
+}
+
+// The room left in a caption shows at the right edge of the edit that has
+// the focus, and follows its text; the edit keeps its place and size.
+void WindowTest::captionShowsTheRoomLeftWhileFocused() {
+    Click(QStringLiteral("englishButton"));
+    auto* edit = qobject_cast<TMenuEdit*>(CaptionEdit(3));
+    auto* next = qobject_cast<TMenuEdit*>(CaptionEdit(4));
+    const auto roomLeft = [](QWidget* caption) { return caption->findChild<QLabel*>(QStringLiteral("roomLeft")); };
+    const QRect place = edit->geometry();
+    QVERIFY(!roomLeft(edit)->isVisible());
+
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QVERIFY(roomLeft(edit)->isVisible());
+    QCOMPARE(roomLeft(edit)->text(), QStringLiteral("%1/%1").arg(edit->Limit()));
+    Type(edit, QStringLiteral("Hi"));
+    QCOMPARE(roomLeft(edit)->text(), QStringLiteral("%1/%2").arg(edit->Limit() - 2).arg(edit->Limit()));
+    const QRect shown = roomLeft(edit)->geometry();
+    QVERIFY2(edit->rect().contains(shown), qPrintable(QStringLiteral("%1 %2").arg(shown.x()).arg(shown.width())));
+    QVERIFY(shown.right() >= edit->width() - edit->fontMetrics().averageCharWidth());
+    QVERIFY(shown.width() >= roomLeft(edit)->sizeHint().width());
+    QVERIFY(edit->textMargins().right() >= shown.width());  // the text stops before it
+    QCOMPARE(edit->geometry(), place);
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(FocusName(), next->objectName());
+    QVERIFY(!roomLeft(edit)->isVisible());
+    QCOMPARE(edit->textMargins(), QMargins());
+    QVERIFY(roomLeft(next)->isVisible());
+    QCOMPARE(roomLeft(next)->text(), QStringLiteral("%1/%1").arg(next->Limit()));
+}
+
+// A path longer than a line of the log breaks after a folder separator (or a
+// hyphen), never inside a name; what is copied from it is the text as logged.
+void WindowTest::progressLogBreaksPathsAfterSeparators() {
+    auto deep = folder->path();
+    for (const char* name : {"first_folder_name", "second_folder_name", "third_folder_name", "fourth_folder"})
+        deep /= name;
+    std::filesystem::create_directories(deep);
+    const auto openingPath = deep / "opening_plugin.rco";
+    WriteAll(openingPath, OpeningFile(8));
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    Click(QStringLiteral("extractButton"));
+    auto* log = Control<QPlainTextEdit>(QStringLiteral("progressLog"));
+    QVERIFY(LogLines().join(u'\n').contains(ToQString(deep)));
+
+    int breaks = 0;
+    for (QTextBlock block = log->document()->firstBlock(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (int n = 1; n < block.layout()->lineCount(); ++n) {
+            const int start = block.layout()->lineAt(n).textStart();
+            const QChar before = text[start - 1];
+            QVERIFY2(before == u' ' || before == QChar(0x200B) || before == u'-',
+                     qPrintable(TProgressLog::AsLogged(text.left(start)) + " / " + TProgressLog::AsLogged(text.mid(start))));
+            ++breaks;
+        }
+    }
+    QVERIFY(breaks > 0);
+
+    log->selectAll();
+    log->copy();
+    QCOMPARE(QApplication::clipboard()->text(), LogLines().join(u'\n'));
+}
+
+#if QUIRNEL_SOUND
+// Another program changes the opening file while the window is in the
+// background: once the window is active again, the panel shows the new sound.
+void WindowTest::soundPanelShowsWhatTheFileHoldsOnActivation() {
+    const auto openingPath = *folder / "opening_plugin.rco";
+    WriteAll(openingPath, InsertedOpening(OpeningFile(3), VagSound(20048, 1)));
+    ChooseOpeningFile(openingPath);
+    answers->Take();
+    auto* room = Control<QLabel>(QStringLiteral("roomLabel"));
+    QCOMPARE(room->text(), QStringLiteral("Room: 20048 of 100880 bytes (20 %)"));
+
+    QWidget other;
+    other.setGeometry(0, 0, 200, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    WriteAll(openingPath, InsertedOpening(OpeningFile(3), VagSound(60048, 2)));
+    // The same size: only its time tells the change. A second later, as
+    // another program's write would be at the file system's coarsest clock.
+    std::filesystem::last_write_time(openingPath,
+                                     std::filesystem::last_write_time(openingPath) + std::chrono::seconds(1));
+    QTest::qWait(50);
+    QCOMPARE(room->text(), QStringLiteral("Room: 20048 of 100880 bytes (20 %)"));
+
+    mainWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+    QTRY_COMPARE(room->text(), QStringLiteral("Room: 60048 of 100880 bytes (60 %)"));
+    QCOMPARE(fileio::OpenFileCount(), 0);
+}
+
+void WindowTest::writeQuestionGivesPlayARoomOfItsOwn_data() {
+    QTest::addColumn<int>("pointSize");  // 0: the desktop's usual font
+    QTest::newRow("default font") << 0;
+    QTest::newRow("14 pt") << 14;
+}
+
+// The question whether to write a converted sound: its Play button sits beside
+// the text, as large as it asks to be, clear of the text and of the buttons.
+void WindowTest::writeQuestionGivesPlayARoomOfItsOwn() {
+    QFETCH(int, pointSize);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    if (pointSize > 0) {
+        delete mainWindow;
+        QFont larger = before;
+        larger.setPointSize(pointSize);
+        QApplication::setFont(larger);
+        mainWindow = new MainWindow;
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+    }
+    QString problem = QStringLiteral("not seen");
+    answers->Answer([&problem](QWidget* box) {
+        const auto* play = box->findChild<QToolButton*>(QStringLiteral("previewPlayButton"));
+        const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const auto* buttons = box->findChild<QDialogButtonBox*>();
+        problem.clear();
+        if (!play || !play->isVisible()) problem = QStringLiteral("no Play button");
+        else if (play->width() < play->sizeHint().width() || play->height() < play->sizeHint().height())
+            problem = QStringLiteral("Play smaller than it asks");
+        else if (play->geometry().intersects(text->geometry()) || play->geometry().intersects(buttons->geometry()))
+            problem = QStringLiteral("Play overlaps the text or the buttons");
+        else if (play->x() < text->geometry().right() || play->geometry().bottom() > buttons->y())
+            problem = QStringLiteral("Play not beside the text");
+        else if (!box->rect().contains(play->geometry()))
+            problem = QStringLiteral("Play outside the box");
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    auto* panel = Control<TSoundPanel>(QStringLiteral("soundPanel"));
+    QVERIFY(!AskYesNoYesByDefault(mainWindow, QStringLiteral("Write this sound into opening_plugin.rco?"),
+                                  panel->NewPlayButton()));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+#endif
 
 // The window never opens larger than the screen's available area. Where the
 // controls do not fit, they scroll: by the wheel, and to the control that Tab

@@ -115,14 +115,17 @@ public:
         });
     }
     // Keys as a user presses them in the dialog, each to the widget with the
-    // focus; the dialog is closed should they leave it open.
+    // focus; the dialog is closed should they leave it open. A button's
+    // mnemonic (Alt+Y) clicks it a moment later, as it shows the click.
     void PressKeys(const QList<QKeyCombination>& keys) {
         queue_.push_back([keys](QWidget* window) {
+            QTest::qWaitForWindowActive(window);  // where its shortcuts work
             for (const QKeyCombination key : keys) {
                 if (!window->isVisible()) break;
                 QWidget* target = window->focusWidget() ? window->focusWidget() : window;
                 QTest::keyClick(target, key.key(), key.keyboardModifiers());
             }
+            if (window->isVisible()) QTest::qWaitFor([window] { return !window->isVisible(); }, 1000);
             if (window->isVisible()) window->close();
         });
     }

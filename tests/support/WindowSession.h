@@ -14,6 +14,7 @@
 
 #include "app/Application.h"
 #include "app/OpenDialog.h"
+#include "app/ProgressLog.h"
 #include "app/MainWindow.h"
 #include "fileio/File.h"
 #include "support/ModalAnswers.h"
@@ -110,8 +111,10 @@ protected:
         answers->ChooseFile(ToQString(path));
         Click(QStringLiteral("openOpeningButton"));
     }
+    // The lines as logged, without the breaks the log shows in paths.
     QStringList LogLines() const {
-        const QString text = Control<QPlainTextEdit>(QStringLiteral("progressLog"))->toPlainText();
+        const QString text =
+            TProgressLog::AsLogged(Control<QPlainTextEdit>(QStringLiteral("progressLog"))->toPlainText());
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 
