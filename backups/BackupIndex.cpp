@@ -22,10 +22,6 @@ constexpr std::uint64_t LargestIndex = 1 << 20;
 
 std::string Line(const path& copy) { return EscapedPath(copy.filename()) + "\n"; }
 
-std::span<const unsigned char> Bytes(const std::string& text) {
-    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
 // Makes the index folder when it is missing; its name then lasts in folder.
 void MakeIndexFolder(const path& folder) {
     const path index = IndexFolder(folder);
@@ -39,14 +35,17 @@ void MakeIndexFolder(const path& folder) {
 }
 
 // Writes text as a new file of that name, whole or not at all; or, when one
-// is there, adds it at its end.
+// is there, adds it at its end. Not flushed: the index is a guide, and every
+// copy it names is checked before it is trusted, so what a power cut takes
+// of it costs no more than a second copy of some bytes.
 void AddLines(const path& file, const std::string& text) {
     if (!fileio::FileExists(file)) {
         const path partial = file.parent_path() / PartialName(file.filename());
         try {
-            WriteNewFile(partial, Bytes(text));
+            fileio::File out = fileio::File::Create(partial);
+            out.Write(text.data(), text.size());
+            out.Close();
             fileio::RenameNew(partial, file);
-            fileio::FlushFolder(file.parent_path());
             return;
         } catch (const FileError& error) {
             RemoveQuietly(partial);
@@ -58,7 +57,6 @@ void AddLines(const path& file, const std::string& text) {
     const std::string lines = "\n" + text;
     index.Seek(index.Size());
     index.Write(lines.data(), lines.size());
-    index.Flush();
     index.Close();
 }
 
@@ -107,6 +105,18 @@ std::vector<path> Names(const path& folder, const std::string& text) {
 }  // namespace
 
 path IndexFolder(const path& folder) { return folder / "index"; }
+
+bool CleanUpDue(const path& folder) {
+    std::error_code error;
+    const auto cleaned = std::filesystem::last_write_time(IndexFolder(folder) / CompleteName, error);
+    return error || cleaned < std::filesystem::file_time_type::clock::now() - CleanUpInterval;
+}
+
+void MarkCleanedUp(const path& folder) {
+    std::error_code ignored;  // a time that cannot be set only means a clean-up again next time
+    std::filesystem::last_write_time(IndexFolder(folder) / CompleteName,
+                                     std::filesystem::file_time_type::clock::now(), ignored);
+}
 
 ListedCopies CopiesListedFor(const path& folder, const std::string& sha256) {
     ListedCopies listed;

@@ -53,15 +53,15 @@ path NameNewCopy(const path& folder, const path& fileName, const std::string& sh
     }
 }
 
-// Whether copy still holds what its record says: its size, and its bytes by
-// their SHA-256. A copy that cannot be read is none that can be trusted.
-bool HoldsWhatItsRecordSays(const path& copy, const BackupRecord& record) {
+// Whether copy still holds the bytes its record says, which are bytes (their
+// SHA-256 is the record's): compared byte for byte, no second hash. A copy
+// that cannot be read is none that can be trusted.
+bool StillHolds(const path& copy, std::span<const unsigned char> bytes) {
     File file = OpenWaiting(copy, true);
-    const std::uint64_t size = file.Size();
-    if (size != record.size || size > LargestFile) return false;
-    const std::vector<unsigned char> bytes = ReadWhole(file, size);
+    if (file.Size() != bytes.size()) return false;
+    const std::vector<unsigned char> held = ReadWhole(file, bytes.size());
     file.Close();
-    return HexText(Sha256(bytes)) == record.sha256;
+    return std::ranges::equal(held, bytes);
 }
 
 // Moves a copy that no longer holds its record's bytes, with its record, to
@@ -97,10 +97,12 @@ KeptCopy KeepAs(const path& folder, const path& fileName, const path& origin, co
     std::optional<path> copyPartial, recordPartial, made, recordNamed;
     try {
         MakeFolder(folder);
-        RemoveLeftovers(folder);
+        const bool cleanUp = CleanUpDue(folder);
+        if (cleanUp) RemoveLeftovers(folder);
         // A copy of these bytes from this file is found by the index and its
         // record; it is trusted once it is read and still holds them.
         ListedCopies listed = CopiesListedFor(folder, sha256);
+        if (cleanUp) MarkCleanedUp(folder);
         kept.notes = std::move(listed.notes);
         for (const path& copy : listed.copies) {
             std::error_code error;
@@ -113,7 +115,7 @@ KeptCopy KeepAs(const path& folder, const path& fileName, const path& origin, co
                 continue;
             bool holds = false;
             try {
-                holds = HoldsWhatItsRecordSays(copy, *read.record);
+                holds = StillHolds(copy, bytes);
             } catch (const FileError& error) {
                 kept.notes.push_back("The backup " + Quoted(copy) + " is passed over: it cannot be read: " +
                                      error.reason() + ".");

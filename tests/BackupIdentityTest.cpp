@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "backups/BackupCleanUp.h"
 #include "backups/Backups.h"
 #include "backups/RestoreList.h"
 #include "menutext/MenuFile.h"
@@ -316,12 +317,12 @@ TEST(KeptCopies, TheCleanUpTakesOnlyItsOwnLeftovers) {
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
         fs::last_write_time(file, old);
     }
-    Keep(backups, dir / "other.rco", Pattern(50, 3));
+    RemoveLeftovers(backups);
     EXPECT_FALSE(fs::exists(ownLeftover));
     EXPECT_TRUE(fs::exists(ownRecent));  // its name says it is new
     for (const fs::path& file : {chime, RecordPath(chime), notes, RecordPath(notes)})
         EXPECT_TRUE(fs::exists(file)) << file;
-    EXPECT_EQ(ListAllBackups(backups).size(), 3u);
+    EXPECT_EQ(ListAllBackups(backups).size(), 2u);
 }
 
 }  // namespace

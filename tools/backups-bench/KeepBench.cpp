@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         KeepByHash(floor, original, bytes);
     }
     const Bytes again = Content(size, 1);
+    seed = std::random_device()() | 1u << 31;  // new bytes, even in a folder used before
     std::vector<double> newOurs, newFloor, againOurs, againFloor;
     const auto time = [](auto&& action) {
         const auto start = Clock::now();
