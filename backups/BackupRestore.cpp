@@ -17,7 +17,11 @@ Restored RestoreFromBackup(const path& target, const path& backupFile, const pat
                            const RestoreOptions& options) {
     // A copy, which is read-only, refused before an open for writing would fail.
     if (const auto why = WhyNotToChange(target, backupsFolder)) throw RestoreRefused("Nothing was restored: " + *why);
-    if (!ParseBackupName(backupFile.filename(), target.filename()))
+    // A copy is named after the file the system opened, which a link may
+    // name otherwise.
+    const std::optional<path> opened = fileio::OpenedPathOf(target);
+    if (!ParseBackupName(backupFile.filename(), target.filename()) &&
+        !(opened && ParseBackupName(backupFile.filename(), opened->filename())))
         throw RestoreRefused("Nothing was restored: " + Quoted(backupFile) + " is no backup of a file named " +
                              Quoted(target.filename()) + ".");
     File file = File::Open(target, fileio::OpenMode::ReadWrite);

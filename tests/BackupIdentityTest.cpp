@@ -181,8 +181,13 @@ TEST(FilesByIdentity, ARecordNamesTheFileTheSystemOpened) {
             EXPECT_EQ(list.copies[0].entry.path, listed[0].path);
             EXPECT_EQ(list.copies[0].source, CopySource::ChosenFile);
         }
-        // The restore by the same path writes the copy back over that file.
+        // The restore by the same path writes the copy back over that file,
+        // and so does one through a link of another name.
         RestoreFromBackup(file, listed[0].path, backups);
+        EXPECT_EQ(ReadAll(real), FullMenuFile(English()).bytes);
+        WriteAll(real, Pattern(100, 1));
+        fs::create_symlink(real, file.parent_path() / "menu.rco");
+        RestoreFromBackup(file.parent_path() / "menu.rco", listed[0].path, backups);
         EXPECT_EQ(ReadAll(real), FullMenuFile(English()).bytes);
     }
 }
