@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// path with more text after it, as typed: "dir" "/" is "dir/".
+fs::path Typed(fs::path path, const char* more) { return path += more; }
+
 // A path that reaches target, made in the scratch folder where with the
 // name name (where a row can give the file another name).
 struct Row {
@@ -37,6 +40,7 @@ struct Row {
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
+#ifndef _WIN32  // symbolic links need a privilege there
         // dd/a/link -> ../b/sub: "dd/a/link/../x" is dd/b/x, not dd/a/x.
         {"'..' after a symbolic link", false,
          [](const fs::path& target, const fs::path& where, const fs::path&) {
@@ -51,6 +55,7 @@ const std::vector<Row>& Rows() {
              fs::create_symlink(target, where / name);
              return where / name;
          }},
+#endif
         {"a hard link", true,
          [](const fs::path& target, const fs::path& where, const fs::path& name) {
              fs::create_directories(where);
@@ -59,7 +64,7 @@ const std::vector<Row>& Rows() {
          }},
         {"another spelling", false,
          [](const fs::path& target, const fs::path&, const fs::path&) {
-             return fs::path(target.parent_path().native() + "//./" + target.filename().native());
+             return Typed(target.parent_path(), "//./") += target.filename();
          }},
         {"the path itself", false, [](const fs::path& target, const fs::path&, const fs::path&) { return target; }},
     };
@@ -134,7 +139,7 @@ TEST(FilesByIdentity, ACopyByAnyPathIsRefusedByEveryAction) {
         for (const Action& action : actions) {
             const bool extraction = action.copy == coldBootCopy;
             if (extraction && !row.renames) continue;
-            for (const fs::path& folder : {backups, fs::path(backups.native() + "/")}) {
+            for (const fs::path& folder : {backups, Typed(backups, "/")}) {
                 SCOPED_TRACE(std::string(row.what) + ", " + action.name + ", folder " + folder.string());
                 const fs::path where = dir / ("row" + std::to_string(++scratch));
                 const fs::path file = row.reach(action.copy, where, row.renames ? action.fileName : "");
@@ -185,10 +190,12 @@ TEST(FilesByIdentity, ARecordNamesTheFileTheSystemOpened) {
         // and so does one through a link of another name.
         RestoreFromBackup(file, listed[0].path, backups);
         EXPECT_EQ(ReadAll(real), FullMenuFile(English()).bytes);
+#ifndef _WIN32
         WriteAll(real, Pattern(100, 1));
         fs::create_symlink(real, file.parent_path() / "menu.rco");
         RestoreFromBackup(file.parent_path() / "menu.rco", listed[0].path, backups);
         EXPECT_EQ(ReadAll(real), FullMenuFile(English()).bytes);
+#endif
     }
 }
 

@@ -187,7 +187,7 @@ TEST(File, IsKnownByWhatTheSystemOpened) {
     std::filesystem::create_hard_link(folder / "copy", dir / "hard link");
     const auto real = std::filesystem::canonical(folder / "copy");
     std::vector<std::filesystem::path> ways = {folder / "sub" / ".." / "copy", dir / "hard link",
-                                               std::filesystem::path(folder.native() + "//copy")};
+                                               std::filesystem::path(folder) += "//copy"};
 #ifndef _WIN32  // symbolic links need a privilege there
     std::filesystem::create_symlink(folder / "copy", dir / "link");
     std::filesystem::create_directory_symlink(folder / "sub", dir / "to sub");
@@ -201,7 +201,7 @@ TEST(File, IsKnownByWhatTheSystemOpened) {
             EXPECT_EQ(file.OpenedPath(), real);
             EXPECT_EQ(fileio::OpenedPathOf(way), real);
         }
-        for (const auto& asked : {folder, std::filesystem::path(folder.native() + "/")}) {
+        for (const auto& asked : {folder, std::filesystem::path(folder) += "/"}) {
             EXPECT_EQ(fileio::NameInFolder(file, asked).value_or("").filename(), "copy");
             EXPECT_EQ(fileio::NameInFolder(way, asked).value_or("").filename(), "copy");
         }
