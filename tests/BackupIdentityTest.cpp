@@ -156,6 +156,30 @@ TEST(FilesByIdentity, ACopyByAnyPathIsRefusedByEveryAction) {
         }
 }
 
+// A copy the system will not open for writing (its read-only mark holds for
+// every user but root) is refused all the same, with the same words, where
+// the patch's one open fails.
+TEST(FilesByIdentity, ACopyThatCannotBeOpenedIsRefusedAllTheSame) {
+    TempDir dir;
+    const fs::path backups = dir / "Backups";
+    const fs::path copy = Keep(backups, dir / "topmenu_plugin.rco", FullMenuFile(English()).bytes).path;
+    const menutext::MenuSnapshot loaded = AsLoaded(copy, English());
+    const Folder before = Snapshot(backups);
+    FaultPlan plan(1);  // the open for writing
+    try {
+        menutext::PatchMenuFile(copy, English(), EditedTexts(), LimitsOf(English()), loaded, backups);
+        ADD_FAILURE() << "patched";
+    } catch (const NotToChangeError& error) {
+        EXPECT_EQ(std::string(error.what()), "Nothing was written: " + fileio::Quoted(copy) +
+                                                 " is a copy kept in the backups folder " + fileio::Quoted(backups) +
+                                                 ", which is never changed. Its original is " +
+                                                 fileio::Quoted(dir / "topmenu_plugin.rco") + ".");
+    }
+    ASSERT_FALSE(plan.steps().empty());
+    EXPECT_EQ(plan.steps()[0].operation, fileio::Operation::Open);
+    EXPECT_EQ(Snapshot(backups), before);
+}
+
 // Each row as a real file: what the patch keeps names the file as the
 // system opened it (links and ".." resolved; a hard link is a name of the
 // file's own), and the restore list takes the copy for that file's own,
