@@ -102,16 +102,6 @@ Candidates ListCandidates(const TChosenFiles& chosen, const std::filesystem::pat
     return result;
 }
 
-// The core's restore, with the user's leave to restore a copy whose record
-// cannot be read (asked for in the question, which names it unchecked).
-// The core refuses such a copy unless it is allowed; the leave is passed on
-// once its restore takes it.
-backups::Restored RestoreCopy(const std::filesystem::path& target, const std::filesystem::path& copy,
-                              const std::filesystem::path& folder, bool allowUnchecked) {
-    static_cast<void>(allowUnchecked);
-    return backups::RestoreFromBackup(target, copy, folder);
-}
-
 // What the question adds for a copy that is not simply the file's own past.
 QString Warnings(const Candidate& candidate, const TChosenFiles& chosen) {
     QString text;
@@ -196,7 +186,8 @@ std::optional<TRestoredFile> RestoreChosenBackup(QWidget* over, const TChosenFil
                                 .arg(target, unchecked ? QStringLiteral("unchecked ") : QString(), time,
                                      rows[static_cast<std::size_t>(picked)].holds)))
         return std::nullopt;
-    const backups::Restored restored = RestoreCopy(ToPath(copy.target), copy.entry.path, folder, unchecked);
+    const backups::Restored restored =
+        backups::RestoreFromBackup(ToPath(copy.target), copy.entry.path, folder, {.allowUnchecked = unchecked});
     TRestoredFile result{copy.target, {}};
     if (!restored.changed) {
         result.report << QStringLiteral("%1 held the bytes of its copy %2 already: nothing was written.")

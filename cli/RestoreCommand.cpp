@@ -35,14 +35,6 @@ const backups::RestoreCandidate& Preselected(const backups::RestoreList& list, c
     return *chosen;
 }
 
-// Writes the copy back. unchecked: the user chose, with --yes, a copy whose
-// record cannot be read, so that its bytes cannot be checked against it.
-backups::Restored RestoreCopy(const std::filesystem::path& file, const backups::BackupEntry& copy,
-                              const std::filesystem::path& folder, bool unchecked) {
-    (void)unchecked;  // the core restores a copy without a readable record as one of unknown origin
-    return backups::RestoreFromBackup(file, copy.path, folder);
-}
-
 int Restore(const Arguments& arguments) {
     const std::filesystem::path& file = arguments.files[0];
     const std::filesystem::path folder = backups::BackupsFolder();
@@ -73,7 +65,8 @@ int Restore(const Arguments& arguments) {
                       Quoted(copy.path.filename()) + " of " + times +
                       "? Its current bytes are kept as a backup first. (--yes answers Yes)"};
     }
-    const backups::Restored restored = RestoreCopy(file, copy, folder, unchecked);
+    const backups::Restored restored =
+        backups::RestoreFromBackup(file, copy.path, folder, {.allowUnchecked = unchecked});
     if (!restored.changed) {
         Say(target + " held the bytes of its copy " + Quoted(copy.path.filename()) + " already: nothing was written.");
         return 0;

@@ -18,10 +18,12 @@ constexpr int kPipe = -5;
 constexpr int kDevice = -6;
 constexpr int kNotRegular = -7;  // a kind of its own (a socket, for example)
 constexpr int kNameTaken = -8;  // a rename: the new name is taken
-// Open and OpenOrCreate open only a regular file, and never wait on what is
-// not one. On success, id says which file it is.
-int Open(const std::filesystem::path& path, OpenMode mode, Handle& handle, FileId& id);
-int OpenOrCreate(const std::filesystem::path& path, Handle& handle, FileId& id);
+// Open, OpenShared and OpenOrCreate open only a regular file, and never wait
+// on what is not one. On success, id says which file it is, and names how
+// many names it has.
+int Open(const std::filesystem::path& path, OpenMode mode, Handle& handle, FileId& id, std::uint64_t& names);
+int OpenShared(const std::filesystem::path& path, Handle& handle, FileId& id, std::uint64_t& names);
+int OpenOrCreate(const std::filesystem::path& path, Handle& handle, FileId& id, std::uint64_t& names);
 // Which file path names, without opening it for reading or writing.
 int Identify(const std::filesystem::path& path, FileId& id);
 // Whether this program holds the file open: told to the system half by the
@@ -149,8 +151,8 @@ FileError::FileError(ErrorKind kind, std::filesystem::path path, const std::stri
       refusal_(refusal),
       reason_(reason.empty() ? text : std::move(reason)) {}
 
-File::File(std::filesystem::path path, Handle handle, const FileId& id)
-    : path_(std::move(path)), handle_(handle), id_(id) {
+File::File(std::filesystem::path path, Handle handle, const FileId& id, std::uint64_t names)
+    : path_(std::move(path)), handle_(handle), id_(id), names_(names) {
     ++openFiles;
     Hold(id_);
 }
@@ -159,7 +161,9 @@ File::File(File&& other) noexcept
     : path_(std::move(other.path_)),
       handle_(std::exchange(other.handle_, kNoHandle)),
       position_(other.position_),
-      id_(other.id_) {}
+      id_(other.id_),
+      names_(other.names_),
+      openedPath_(std::move(other.openedPath_)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -168,6 +172,8 @@ File& File::operator=(File&& other) noexcept {
         handle_ = std::exchange(other.handle_, kNoHandle);
         position_ = other.position_;
         id_ = other.id_;
+        names_ = other.names_;
+        openedPath_ = std::move(other.openedPath_);
     }
     return *this;
 }
@@ -184,22 +190,37 @@ void File::Release() noexcept {
 File File::Open(const std::filesystem::path& path, OpenMode mode) {
     Handle handle = kNoHandle;
     FileId id;
-    int error = Ask({Operation::Open, path}) == Fault::None ? os::Open(path, mode, handle, id) : kInjected;
+    std::uint64_t names = 1;
+    int error = Ask({Operation::Open, path}) == Fault::None ? os::Open(path, mode, handle, id, names) : kInjected;
     if (error != 0)
         throw FileError(ErrorKind::Open, path,
                         "Cannot open " + Quoted(path) + " for " + ModeText(mode) + ": " + Reason(error),
                         RefusalOf(error), Reason(error));
-    return File(path, handle, id);
+    return File(path, handle, id, names);
+}
+
+File File::OpenShared(const std::filesystem::path& path) {
+    Handle handle = kNoHandle;
+    FileId id;
+    std::uint64_t names = 1;
+    int error = Ask({Operation::Open, path}) == Fault::None ? os::OpenShared(path, handle, id, names) : kInjected;
+    if (error != 0)
+        throw FileError(ErrorKind::Open, path,
+                        "Cannot open " + Quoted(path) + " for " + ModeText(OpenMode::Read) + ": " + Reason(error),
+                        RefusalOf(error), Reason(error));
+    return File(path, handle, id, names);
 }
 
 File File::OpenOrCreate(const std::filesystem::path& path) {
     Handle handle = kNoHandle;
     FileId id;
-    int error = Ask({Operation::Create, path}) == Fault::None ? os::OpenOrCreate(path, handle, id) : kInjected;
+    std::uint64_t names = 1;
+    int error =
+        Ask({Operation::Create, path}) == Fault::None ? os::OpenOrCreate(path, handle, id, names) : kInjected;
     if (error != 0)
         throw FileError(ErrorKind::Create, path, "Cannot create " + Quoted(path) + ": " + Reason(error),
                         RefusalOf(error), Reason(error));
-    return File(path, handle, id);
+    return File(path, handle, id, names);
 }
 
 File File::Create(const std::filesystem::path& path) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -71,6 +72,11 @@ public:
     // OpenOrCreate, then Truncate(0): a file of that name is replaced. One that
     // is held elsewhere, or is no regular file, is left untouched.
     static File Create(const std::filesystem::path& path);
+    // Opens an existing regular file for reading only, held so that no one
+    // writes it meanwhile while others may read it too (flock LOCK_SH; on
+    // Windows FILE_SHARE_READ). Refused with Refusal::InUseElsewhere while
+    // another program holds it for its exclusive use.
+    static File OpenShared(const std::filesystem::path& path);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -96,6 +102,14 @@ public:
     // True when path names this very file, under whatever name (another case
     // on Windows, a link); false when it names another file or none.
     bool IsSameFileAs(const std::filesystem::path& path) const;
+    // The path the system names this open file by: absolute, every link and
+    // ".." resolved (Linux: /proc/self/fd; Windows: the handle's final path,
+    // without "\\?\"). Asked once, then remembered. Where the system cannot
+    // tell, the path it was opened by, made absolute and tidied.
+    const std::filesystem::path& OpenedPath() const;
+    // Which file this is, and how many names (hard links) it had when opened.
+    const FileId& Id() const { return id_; }
+    std::uint64_t NameCount() const { return names_; }
     // Closes now and reports a failure; the destructor closes silently.
     void Close();
 
@@ -105,13 +119,15 @@ public:
 private:
     using Handle = std::intptr_t;
     static constexpr Handle kNoHandle = -1;
-    File(std::filesystem::path path, Handle handle, const FileId& id);
+    File(std::filesystem::path path, Handle handle, const FileId& id, std::uint64_t names);
     void Release() noexcept;
 
     std::filesystem::path path_;
     Handle handle_ = kNoHandle;
     std::uint64_t position_ = 0;
     FileId id_;
+    std::uint64_t names_ = 1;
+    mutable std::optional<std::filesystem::path> openedPath_;
 };
 
 // True for an existing regular file; a directory is not a file.
@@ -140,6 +156,25 @@ std::string Quoted(const std::filesystem::path& path);
 // administrator); where it does not, that is no failure. An empty path is
 // the working folder.
 void FlushFolder(const std::filesystem::path& folder);
+
+// The path the system names the file at path by once it is opened (see
+// File::OpenedPath), without holding it; none when there is no such file.
+std::optional<std::filesystem::path> OpenedPathOf(const std::filesystem::path& path);
+
+// The name in folder of the very file that file is, by identity (device and
+// file number; volume and file index): the file opened through the folder
+// itself, through a symbolic link, ".." or any other spelling, or a hard link
+// elsewhere to a file in the folder. None when no name in folder is it. The
+// folder is listed only for a file of more than one name.
+std::optional<std::filesystem::path> NameInFolder(const File& file, const std::filesystem::path& folder);
+// The same for the file path names now (links followed); none when there is
+// no such file.
+std::optional<std::filesystem::path> NameInFolder(const std::filesystem::path& file,
+                                                  const std::filesystem::path& folder);
+
+// True when both are the same path text: on Windows, whose names ignore
+// case, without case (and with either separator); elsewhere byte for byte.
+bool SamePathText(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // True when both paths name the same existing folder, however spelled
 // (another case, a link, "..", a relative path); false when either is none.

@@ -130,10 +130,8 @@ MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProf
     if (expected.language != profile.language)
         throw std::invalid_argument("strings loaded under one edition, patched under the other");
     CheckFit(profile, texts, limits);
-    if (const auto why = backups::WhyNotToChange(path, backupsFolder))
-        throw backups::NotToChangeError("Nothing was written: " + *why);
     // One open for the whole patch: what is checked is what is written over.
-    fileio::File file = fileio::File::Open(path, fileio::OpenMode::ReadWrite);
+    fileio::File file = backups::OpenToChange(path, backupsFolder, "Nothing was written");
     const std::vector<unsigned char> before = backups::ReadForBackup(file);
     CheckUnchanged(path, SnapshotOf(before, profile), expected);
     // The file as the patch leaves it; kept first when that changes it.
@@ -146,7 +144,7 @@ MenuSnapshot PatchMenuFile(const std::filesystem::path& path, const LanguageProf
         std::copy(fields[n].begin(), fields[n].end(), after.begin() + static_cast<std::ptrdiff_t>(offset));
     }
     std::optional<std::filesystem::path> keptAs;
-    if (after != before) keptAs = backups::Keep(backupsFolder, path, before).path;
+    if (after != before) keptAs = backups::Keep(backupsFolder, file, before).path;
     try {
         for (int n = 0; n < SlotCount; ++n) {
             file.Seek(profile.places[n].offset);

@@ -53,11 +53,11 @@ Bytes Inserted(Bytes opening, std::span<const unsigned char> image) {
 }
 
 // Keeps a copy of the opening file unless the image leaves it as it is.
-std::optional<backups::KeptCopy> KeepOpening(const std::filesystem::path& path, const Bytes& opening,
+std::optional<backups::KeptCopy> KeepOpening(const File& file, const Bytes& opening,
                                              std::span<const unsigned char> image,
                                              const std::filesystem::path& backupsFolder) {
     if (Inserted(opening, image) == opening) return std::nullopt;
-    return backups::Keep(backupsFolder, path, opening);
+    return backups::Keep(backupsFolder, file, opening);
 }
 
 void LogNotes(const std::optional<backups::KeptCopy>& kept, const Log& log) {
@@ -67,6 +67,11 @@ void LogNotes(const std::optional<backups::KeptCopy>& kept, const Log& log) {
 
 // Refuses, before anything is read for writing, a file in the backups folder.
 void RefuseBackup(const std::filesystem::path& file, const std::filesystem::path& backupsFolder, const char* nothing) {
+    if (const auto why = backups::WhyNotToChange(file, backupsFolder)) throw RefusedError(nothing + (": " + *why));
+}
+
+// The same of a file once opened: what was opened is what would change.
+void RefuseBackup(const File& file, const std::filesystem::path& backupsFolder, const char* nothing) {
     if (const auto why = backups::WhyNotToChange(file, backupsFolder)) throw RefusedError(nothing + (": " + *why));
 }
 
@@ -215,15 +220,17 @@ ExtractResult ExtractStartupSound(const std::filesystem::path& opening, const Lo
         }
         if (!check.AsExpected() && !confirm(check)) return {ExtractOutcome::Declined, {}};
     }
+    RefuseBackup(output, backupsFolder, "Nothing was extracted");
     const std::filesystem::path temporary = std::filesystem::path(output) += ".partial";
     RemoveLeftover(temporary);
     std::optional<backups::KeptCopy> kept;
     if (fileio::FileExists(output)) {
         // An earlier ColdBoot.vag is read, kept and replaced under one hold.
         File file = File::Open(output, OpenMode::ReadWrite);
+        RefuseBackup(file, backupsFolder, "Nothing was extracted");
         const Bytes earlier = backups::ReadForBackup(file);
         if (earlier != sound) {
-            if (!earlier.empty()) kept = backups::Keep(backupsFolder, output, earlier);
+            if (!earlier.empty()) kept = backups::Keep(backupsFolder, file, earlier);
             file.Seek(0);
             file.Write(sound.data(), sound.size());
             if (earlier.size() > sound.size()) file.Truncate(sound.size());
@@ -261,6 +268,7 @@ InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std
     log("Opening File: " + DisplayPath(opening));
     log("Checking Filesize of " + DisplayPath(vag));
     File sound = File::Open(vag, OpenMode::ReadWrite);
+    RefuseBackup(sound, backupsFolder, "Nothing was inserted");
     const std::uint64_t size = sound.Size();
     if (size > SoundLength) {
         log(DisplayPath(vag) + " is too big to insert!");
@@ -280,13 +288,14 @@ InsertOutcome InsertStartupSound(const std::filesystem::path& opening, const std
 
     // Both files are open, and the opening file looked at, before either changes.
     File target = File::Open(opening, OpenMode::ReadWrite);
+    RefuseBackup(target, backupsFolder, "Nothing was inserted");
     const Bytes before = backups::ReadForBackup(target);
     if (!MayInsertInto(before, confirm)) return InsertOutcome::Declined;
     // Both copies are kept before either file changes.
     const std::uint64_t added = SoundLength - size;
     std::optional<backups::KeptCopy> vagKept;
-    if (added > 0) vagKept = backups::Keep(backupsFolder, vag, std::span(image.data(), static_cast<std::size_t>(size)));
-    const std::optional<backups::KeptCopy> openingKept = KeepOpening(opening, before, image, backupsFolder);
+    if (added > 0) vagKept = backups::Keep(backupsFolder, sound, std::span(image.data(), static_cast<std::size_t>(size)));
+    const std::optional<backups::KeptCopy> openingKept = KeepOpening(target, before, image, backupsFolder);
     LogNotes(vagKept, log);
     LogNotes(openingKept, log);
 
@@ -318,9 +327,10 @@ InsertOutcome InsertSoundImage(const std::filesystem::path& opening, std::span<c
                                     std::to_string(SoundLength));
     RefuseBackup(opening, backupsFolder, "Nothing was inserted");
     File target = File::Open(opening, OpenMode::ReadWrite);
+    RefuseBackup(target, backupsFolder, "Nothing was inserted");
     const Bytes before = backups::ReadForBackup(target);
     if (!MayInsertInto(before, confirm)) return InsertOutcome::Declined;
-    const std::optional<backups::KeptCopy> kept = KeepOpening(opening, before, image, backupsFolder);
+    const std::optional<backups::KeptCopy> kept = KeepOpening(target, before, image, backupsFolder);
     LogNotes(kept, log);
     std::string last;
     try {

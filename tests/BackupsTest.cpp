@@ -310,9 +310,17 @@ TEST_F(KeepTest, ACopyThatCannotBeMadeSaysWhy) {
     std::filesystem::remove(dir / "data");
 
     // The copy's write falls short (a full disk): no copy, none part-written.
+    std::size_t copyWrite = 0;  // which operation it is, counted from 1
     {
-        // The flush of the folder above the new one, the create, its truncation, the write.
-        FaultPlan plan(4, fileio::Fault::Short);
+        FaultPlan clean;
+        Keep(dir / "Clean", original, Pattern(100, 5));
+        for (std::size_t i = 0; i < clean.steps().size() && !copyWrite; ++i)
+            if (clean.steps()[i].operation == fileio::Operation::Write && clean.steps()[i].path.parent_path() == dir / "Clean")
+                copyWrite = i + 1;
+        ASSERT_NE(copyWrite, 0u);
+    }
+    {
+        FaultPlan plan(copyWrite, fileio::Fault::Short);
         try {
             Keep(dir / "Backups", original, Pattern(100, 5));
             ADD_FAILURE() << "kept";
@@ -323,8 +331,7 @@ TEST_F(KeepTest, ACopyThatCannotBeMadeSaysWhy) {
                                                      "\" could not be made: its copy cannot be written to the folder \"" +
                                                      fileio::DisplayPath(dir / "Backups") + "\": simulated failure");
         }
-        ASSERT_GE(plan.steps().size(), 4u);
-        EXPECT_EQ(plan.steps()[3].operation, fileio::Operation::Write);
+        ASSERT_EQ(plan.steps().size(), copyWrite);
     }
     EXPECT_TRUE(BackupNames(dir / "Backups").empty());
     EXPECT_THROW(Keep("", original, Pattern(1, 6)), std::invalid_argument);

@@ -28,6 +28,9 @@ Outcome RunAction(const Action& action, const std::filesystem::path& dir, FaultP
     } catch (const fileio::FileError& error) {
         outcome.failed = true;
         outcome.error = error.what();
+    } catch (const backups::RestoreRefused& error) {  // a copy whose record could not be read
+        outcome.failed = true;
+        outcome.error = error.what();
     }
     plan.progress = nullptr;
     return outcome;
@@ -85,11 +88,16 @@ TEST_P(FaultInjection, EachSingleFaultEndsTheActionCleanly) {
             const Outcome outcome = RunAction(action, dir.path(), plan);
 
             EXPECT_EQ(fileio::OpenFileCount(), 0);
-            // A record that cannot be read is passed over, with a note: its
-            // copy is not taken for the file's bytes, and another is made.
+            // A record, or a copy found kept, that cannot be read is passed
+            // over, with a note: the copy is not taken for the file's bytes,
+            // and another is made. An index that cannot be read is read past:
+            // the records tell the same.
             const std::filesystem::path& faulted = cleanSteps[at - 1].path;
-            if (!outcome.failed && faulted.parent_path().filename() == "Backups" &&
-                faulted.filename().string().ends_with(".record") &&
+            const bool passedOver =
+                (faulted.parent_path().filename() == "Backups" &&
+                 (faulted.filename().string().ends_with(".record") || backups::ParseBackupName(faulted.filename()))) ||
+                faulted.parent_path().filename() == "index";
+            if (!outcome.failed && passedOver &&
                 (operation == fileio::Operation::Open || operation == fileio::Operation::Read ||
                  operation == fileio::Operation::Close)) {
                 EXPECT_EQ(Snapshot(dir.path()), cleanResult);
@@ -268,16 +276,19 @@ TEST_F(FileOperations, APatchHoldsTheFileOnceAndWritesEachFieldOnce) {
     ASSERT_EQ(run.backups.size(), 1u);
     EXPECT_EQ(ReadAll(BackupsOf(run.dir) / run.backups[0]), Pattern(MenuFileSize, 20));
 
-    // With a copy of those bytes from that file there, only its record is
-    // read, and gains the time: no copy is made or read.
+    // With a copy of those bytes from that file there, found by the index,
+    // its record is read, the copy read once to be sure it still holds them,
+    // and the record gains the time: no copy is made.
     const Run kept = RunClean("patch_kept_before");
     EXPECT_EQ(On(kept, kept.dir / "topmenu_plugin.rco"), expected);
+    const auto copy = BackupsOf(kept.dir) / kept.backups[1];
     for (const auto& step : kept.steps) {
         EXPECT_NE(step.operation, Operation::Create);
         if (step.path.parent_path() == BackupsOf(kept.dir)) {
-            EXPECT_TRUE(step.path.filename().string().ends_with(".record")) << step.path;
+            EXPECT_TRUE(step.path.filename().string().ends_with(".record") || step.path == copy) << step.path;
         }
     }
+    EXPECT_EQ(On(kept, copy), (std::vector<Operation>{Operation::Open, Operation::Read, Operation::Close}));
     const auto record = BackupsOf(kept.dir) / (kept.backups[1] + ".record");
     EXPECT_EQ(On(kept, record), (std::vector<Operation>{Operation::Open, Operation::Read, Operation::Close,
                                                         Operation::Open, Operation::Write, Operation::Flush,

@@ -159,6 +159,62 @@ TEST(File, KnowsItsOtherNames) {
     File::Open(dir / "second name", OpenMode::Read).Close();
 }
 
+// Readers share a file with each other, never with a holder for writing.
+TEST(File, SharedReadsStandOnlyBesideEachOther) {
+    TempDir dir;
+    WriteAll(dir / "record", Pattern(10, 7));
+    File first = File::OpenShared(dir / "record"), second = File::OpenShared(dir / "record");
+    Bytes read(10);
+    second.Read(read.data(), read.size());
+    EXPECT_EQ(read, Pattern(10, 7));
+    EXPECT_EQ(Caught([&] { File::Open(dir / "record", OpenMode::ReadWrite); }).refusal(), fileio::Refusal::InUseHere);
+    first.Close();
+    second.Close();
+    File writer = File::Open(dir / "record", OpenMode::ReadWrite);
+    EXPECT_EQ(Caught([&] { File::OpenShared(dir / "record"); }).refusal(), fileio::Refusal::InUseHere);
+    writer.Close();
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
+// An open file is known by the path the system gives it, and found among a
+// folder's files by identity, under whatever name it was reached.
+TEST(File, IsKnownByWhatTheSystemOpened) {
+    TempDir dir;
+    const auto folder = dir / "folder";
+    std::filesystem::create_directories(folder / "sub");
+    WriteAll(folder / "copy", Pattern(10, 8));
+    WriteAll(dir / "outside", Pattern(10, 9));
+    std::filesystem::create_hard_link(folder / "copy", dir / "hard link");
+    const auto real = std::filesystem::canonical(folder / "copy");
+    std::vector<std::filesystem::path> ways = {folder / "sub" / ".." / "copy", dir / "hard link",
+                                               std::filesystem::path(folder) += "//copy"};
+#ifndef _WIN32  // symbolic links need a privilege there
+    std::filesystem::create_symlink(folder / "copy", dir / "link");
+    std::filesystem::create_directory_symlink(folder / "sub", dir / "to sub");
+    ways.push_back(dir / "link");
+    ways.push_back(dir / "to sub" / ".." / "copy");
+#endif
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.string());
+        File file = File::Open(way, OpenMode::Read);
+        if (way != dir / "hard link") {
+            EXPECT_EQ(file.OpenedPath(), real);
+            EXPECT_EQ(fileio::OpenedPathOf(way), real);
+        }
+        for (const auto& asked : {folder, std::filesystem::path(folder) += "/"}) {
+            EXPECT_EQ(fileio::NameInFolder(file, asked).value_or("").filename(), "copy");
+            EXPECT_EQ(fileio::NameInFolder(way, asked).value_or("").filename(), "copy");
+        }
+        EXPECT_FALSE(fileio::NameInFolder(file, dir / "folder" / "sub"));
+        file.Close();
+    }
+    File outside = File::Open(dir / "outside", OpenMode::Read);
+    EXPECT_FALSE(fileio::NameInFolder(outside, folder));
+    outside.Close();
+    EXPECT_FALSE(fileio::NameInFolder(dir / "missing", folder));
+    EXPECT_FALSE(fileio::OpenedPathOf(dir / "missing"));
+}
+
 TEST(File, ExistsOnlyForRegularFiles) {
     TempDir dir;
     WriteAll(dir / "file", {});

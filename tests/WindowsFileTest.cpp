@@ -155,6 +155,37 @@ TEST(WindowsSharing, OwnHoldIsToldApart) {
               fileio::Refusal::InUseElsewhere);
 }
 
+// A file is known by its volume and file index and by its handle's final
+// path, under any case and either separator: the path comes without "\\?\",
+// a hard link elsewhere is found in the folder, and a copy reached so is
+// refused. A reader's share mode lets other readers in, never a writer.
+TEST(WindowsIdentity, AFileIsWhatTheSystemOpened) {
+    TempDir dir;
+    WriteAll(dir / "Backups" / "copy.rco", Pattern(40, 5));
+    CreateHardLinkW((dir / "hard.rco").c_str(), (dir / "Backups" / "copy.rco").c_str(), nullptr);
+    const path upper = path(dir.path()) += L"\\BACKUPS/COPY.RCO";
+    File file = File::Open(upper, OpenMode::Read);
+    const path opened = file.OpenedPath();
+    EXPECT_FALSE(opened.native().starts_with(L"\\\\?\\")) << SystemUtf8(opened);
+    EXPECT_TRUE(fileio::SamePathText(opened, dir / "Backups" / "copy.rco")) << SystemUtf8(opened);
+    EXPECT_EQ(fileio::NameInFolder(file, path(dir.path()) += L"\\backups\\").value_or(L"").filename(), L"copy.rco");
+    file.Close();
+    EXPECT_EQ(fileio::NameInFolder(dir / "hard.rco", dir / "Backups").value_or(L"").filename(), L"copy.rco");
+    EXPECT_TRUE(backups::WhyNotToChange(dir / "hard.rco", dir / "Backups"));
+
+    OtherHandle reader(dir / "hard.rco", GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.IsOpen());
+    File::OpenShared(dir / "hard.rco").Close();
+    EXPECT_EQ(Caught([&] { File::Open(dir / "hard.rco", OpenMode::ReadWrite); }).refusal(),
+              fileio::Refusal::InUseElsewhere);
+    reader.Close();
+    OtherHandle writer(dir / "hard.rco", GENERIC_WRITE, 0);
+    ASSERT_TRUE(writer.IsOpen());
+    EXPECT_EQ(Caught([&] { File::OpenShared(dir / "hard.rco"); }).refusal(), fileio::Refusal::InUseElsewhere);
+    writer.Close();
+    EXPECT_EQ(fileio::OpenFileCount(), 0);
+}
+
 // A named pipe, opened as a file, is refused at once: one with a free end
 // once it is open, one without by the system's answer.
 TEST(WindowsTypes, NamedPipeIsRefused) {

@@ -32,7 +32,9 @@ install_missing clang libclang-rt-14-dev
 
 out=build-fuzz
 mkdir -p "$out"
-core=(fileio/File.cpp backups/Backups.cpp backups/Sha256.cpp backupinfo/BackupInfo.cpp menutext/LanguageProfile.cpp
+core=(fileio/File.cpp fileio/FileIdentity.cpp backups/BackupCleanUp.cpp backups/BackupFiles.cpp backups/BackupGuard.cpp
+      backups/BackupIndex.cpp backups/BackupList.cpp backups/BackupNames.cpp backups/BackupRecordFile.cpp
+      backups/BackupRestore.cpp backups/BackupStore.cpp backups/Sha256.cpp backupinfo/BackupInfo.cpp menutext/LanguageProfile.cpp
       menutext/MenuString.cpp menutext/MenuFile.cpp startsound/StartupSound.cpp startsound/SoundCopy.cpp
       soundformats/ByteSource.cpp soundformats/WavHeader.cpp soundformats/Mp3Header.cpp
       soundformats/StatedLength.cpp soundformats/SoundFacts.cpp vagcodec/VagCodec.cpp vagcodec/VagHeader.cpp)

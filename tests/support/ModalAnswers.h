@@ -119,13 +119,21 @@ public:
     // mnemonic (Alt+Y) clicks it a moment later, as it shows the click.
     void PressKeys(const QList<QKeyCombination>& keys) {
         queue_.push_back([keys](QWidget* window) {
-            QTest::qWaitForWindowActive(window);  // where its shortcuts work
+            // Its shortcuts work only while it is the active window. On a loaded
+            // machine the window a box closed before may be activated after this
+            // one showed: then it is brought to the front, as a user's click would.
+            QTest::qWaitFor([window] {
+                if (QApplication::activeWindow() != window) window->activateWindow();
+                return QApplication::activeWindow() == window;
+            }, 10000);
             for (const QKeyCombination key : keys) {
                 if (!window->isVisible()) break;
                 QWidget* target = window->focusWidget() ? window->focusWidget() : window;
                 QTest::keyClick(target, key.key(), key.keyboardModifiers());
             }
-            if (window->isVisible()) QTest::qWaitFor([window] { return !window->isVisible(); }, 1000);
+            // A mnemonic's click lands through the event loop: on a loaded machine
+            // that can take a while, and the wait ends as soon as it has.
+            if (window->isVisible()) QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
             if (window->isVisible()) window->close();
         });
     }

@@ -246,7 +246,8 @@ Folder Replay(Folder folder, const std::vector<FaultPlan::Step>& steps, std::siz
 std::vector<std::string> BackupNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     if (!std::filesystem::exists(folder)) return names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (!entry.is_directory()) names.push_back(entry.path().filename().string());  // not the index
     std::sort(names.begin(), names.end());
     return names;
 }
