@@ -61,16 +61,24 @@ std::string DescribeVag(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
+FileKind KindOfFile(const std::filesystem::path& fileName) {
+    if (Named(fileName, "topmenu_plugin.rco")) return FileKind::MenuFile;
+    if (Named(fileName, "opening_plugin.rco")) return FileKind::OpeningFile;
+    if (Lower(fileName.extension()) == std::filesystem::path(".vag").native()) return FileKind::VagFile;
+    return FileKind::Other;
+}
+
 std::string DescribeBackup(const std::filesystem::path& backupFile, const std::filesystem::path& fileName) {
-    const bool menu = Named(fileName, "topmenu_plugin.rco"), opening = Named(fileName, "opening_plugin.rco"),
-               vag = Lower(fileName.extension()) == std::filesystem::path(".vag").native();
-    if (!menu && !opening && !vag) return "";
+    const FileKind kind = KindOfFile(fileName);
+    if (kind == FileKind::Other) return "";
     fileio::File file = fileio::File::Open(backupFile, fileio::OpenMode::Read);
     if (const std::uint64_t size = file.Size(); size > backups::LargestFile)
         return "it has " + std::to_string(size) + " bytes, more than any backup";
     const std::vector<unsigned char> bytes = backups::ReadForBackup(file);
     file.Close();
-    return menu ? DescribeMenu(bytes) : opening ? DescribeOpening(bytes) : DescribeVag(bytes);
+    return kind == FileKind::MenuFile      ? DescribeMenu(bytes)
+           : kind == FileKind::OpeningFile ? DescribeOpening(bytes)
+                                           : DescribeVag(bytes);
 }
 
 std::vector<menutext::Language> MenuEditionsOf(const std::filesystem::path& backupFile) {

@@ -11,6 +11,11 @@
 
 namespace backupinfo {
 
+// The kinds of file the program keeps copies of, told by the name alone
+// (without case, as Windows' names are).
+enum class FileKind { Other, MenuFile, OpeningFile, VagFile };
+FileKind KindOfFile(const std::filesystem::path& fileName);
+
 // In words, for the list of backups, what the copy backupFile of a file named
 // fileName holds: for a topmenu_plugin.rco the editions whose places its
 // strings fill ("a menu file of the German edition"); for an

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "backupinfo/BackupInfo.h"
 #include "backups/Backups.h"
 #include "fileio/File.h"
 #include "menutext/EditionWording.h"
@@ -17,18 +18,6 @@ namespace backupinfo {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// The name in ASCII lower case: Windows' names ignore case, and so does this.
-std::filesystem::path::string_type Lower(const std::filesystem::path& name) {
-    std::filesystem::path::string_type text = name.native();
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<std::filesystem::path::value_type>(c - 'A' + 'a');
-    return text;
-}
-
-bool Named(const std::filesystem::path& fileName, const char* name) {
-    return Lower(fileName.filename()) == std::filesystem::path(name).native();
-}
 
 // A file read whole, or why it was not: bounded as a backup's read is.
 struct WholeFile {
@@ -175,13 +164,13 @@ std::string DescribeSound(const Bytes& copy, const WholeFile& now, bool opening)
 
 std::string WhatItHolds(const std::filesystem::path& backupFile, const std::filesystem::path& fileName,
                         const std::filesystem::path& file, std::optional<menutext::Language> edition) {
-    const bool menu = Named(fileName, "topmenu_plugin.rco"), opening = Named(fileName, "opening_plugin.rco"),
-               vag = Lower(fileName.extension()) == std::filesystem::path(".vag").native();
-    if (!menu && !opening && !vag) return "";
+    const FileKind kind = KindOfFile(fileName);
+    if (kind == FileKind::Other) return "";
     const WholeFile copy = ReadWhole(backupFile);
     if (!copy.bytes) return copy.why;
     const WholeFile now = ReadNow(file);
-    return menu ? DescribeMenu(*copy.bytes, now, edition) : DescribeSound(*copy.bytes, now, opening);
+    return kind == FileKind::MenuFile ? DescribeMenu(*copy.bytes, now, edition)
+                                      : DescribeSound(*copy.bytes, now, kind == FileKind::OpeningFile);
 }
 
 }  // namespace backupinfo

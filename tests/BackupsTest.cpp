@@ -224,12 +224,16 @@ TEST_F(KeepTest, TheRestoreListPutsTheChosenFilesOwnCopiesFirst) {
         std::vector<std::string> listed;
         for (const RestoreCandidate& copy : list.copies) {
             listed.push_back(copies[copy.entry.path] + " to " + fileName(copy.target));
-            if (copy.chosen) EXPECT_EQ(copy.target, c.chosen.at(*copy.chosen));
+            if (copy.chosen) {
+                EXPECT_EQ(copy.target, c.chosen.at(*copy.chosen));
+            }
             EXPECT_EQ(copy.source == CopySource::OwnFile, !copy.chosen) << listed.back();
         }
         EXPECT_EQ(listed, c.listed) << c.chosen[0];
         EXPECT_EQ(list.preselected, c.preselected) << c.chosen[0];
-        if (list.preselected) EXPECT_EQ(list.copies[*list.preselected].source, CopySource::ChosenFile);
+        if (list.preselected) {
+            EXPECT_EQ(list.copies[*list.preselected].source, CopySource::ChosenFile);
+        }
     }
 }
 

@@ -122,10 +122,12 @@ public:
             // Its shortcuts work only while it is the active window. On a loaded
             // machine the window a box closed before may be activated after this
             // one showed: then it is brought to the front, as a user's click would.
-            QTest::qWaitFor([window] {
-                if (QApplication::activeWindow() != window) window->activateWindow();
-                return QApplication::activeWindow() == window;
-            }, 10000);
+            static_cast<void>(QTest::qWaitFor(
+                [window] {
+                    if (QApplication::activeWindow() != window) window->activateWindow();
+                    return QApplication::activeWindow() == window;
+                },
+                10000));
             for (const QKeyCombination key : keys) {
                 if (!window->isVisible()) break;
                 QWidget* target = window->focusWidget() ? window->focusWidget() : window;
@@ -133,7 +135,8 @@ public:
             }
             // A mnemonic's click lands through the event loop: on a loaded machine
             // that can take a while, and the wait ends as soon as it has.
-            if (window->isVisible()) QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
+            if (window->isVisible())
+                static_cast<void>(QTest::qWaitFor([window] { return !window->isVisible(); }, 10000));
             if (window->isVisible()) window->close();
         });
     }
