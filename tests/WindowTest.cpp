@@ -2613,9 +2613,9 @@ void WindowTest::loadAgainAsksBeforeDroppingChanges_data() {
     QTest::addColumn<bool>("reloaded");
     QTest::newRow("Ctrl+O, Enter: No, the default") << "Ctrl+O" << int(Qt::Key_Return) << false;
     QTest::newRow("..., Escape: No") << "..." << int(Qt::Key_Escape) << false;
-    QTest::newRow("Ctrl+O, Alt+Y: Yes") << "Ctrl+O" << int(Qt::ALT | Qt::Key_Y) << true;
+    QTest::newRow("Ctrl+O, Alt+Y: Yes") << "Ctrl+O" << (Qt::ALT | Qt::Key_Y).toCombined() << true;
     QTest::newRow("after a refused patch, Enter: No") << "refused patch" << int(Qt::Key_Return) << false;
-    QTest::newRow("after a refused patch, Alt+Y: Yes") << "refused patch" << int(Qt::ALT | Qt::Key_Y) << true;
+    QTest::newRow("after a refused patch, Alt+Y: Yes") << "refused patch" << (Qt::ALT | Qt::Key_Y).toCombined() << true;
 }
 
 // Loading the menu file again while captions are changed asks first, naming
