@@ -146,15 +146,17 @@ RestoreList ListRestoreCandidates(const std::filesystem::path& file, const std::
     return List({file}, folder, true);
 }
 
-std::string KeptTimesText(const BackupEntry& entry) {
+std::string FirstKeptText(const BackupEntry& entry) { return DateText(entry.time) + " " + ClockText(entry.time); }
+
+std::optional<std::string> KeptAgainText(const BackupEntry& entry) {
     const BackupTime first = entry.time, last = LocalTime(entry.LastKept());
-    std::string text = "kept " + DateText(first) + " " + ClockText(first);
-    if (last > first) {
-        text += ", again ";
-        if (DateText(last) != DateText(first)) text += DateText(last) + " ";
-        text += ClockText(last);
-    }
-    return text;
+    if (last <= first) return std::nullopt;
+    return DateText(last) != DateText(first) ? DateText(last) + " " + ClockText(last) : ClockText(last);
+}
+
+std::string KeptTimesText(const BackupEntry& entry) {
+    const std::optional<std::string> again = KeptAgainText(entry);
+    return "kept " + FirstKeptText(entry) + (again ? ", again " + *again : std::string());
 }
 
 }  // namespace backups

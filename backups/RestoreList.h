@@ -88,5 +88,9 @@ RestoreList ListRestoreCandidates(const std::filesystem::path& file, const std::
 // with its date when that differs: "kept 2026-12-13 22:48:44, again
 // 22:51:48", "kept 2026-12-13 22:48:44, again 2026-12-14 08:00:00".
 std::string KeptTimesText(const BackupEntry& entry);
+// Its parts: the first time with its date ("2026-12-13 22:48:44"), and the
+// later one as KeptTimesText gives it, none where the bytes were kept once.
+std::string FirstKeptText(const BackupEntry& entry);
+std::optional<std::string> KeptAgainText(const BackupEntry& entry);
 
 }  // namespace backups

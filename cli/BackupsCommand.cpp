@@ -15,12 +15,12 @@ std::string JsonPath(const std::filesystem::path& path) { return JsonString(file
 
 std::string JsonRow(const backups::RestoreCandidate& copy, const std::string& holds) {
     const backups::BackupEntry& entry = copy.entry;
-    const std::optional<std::string> again = KeptAgain(entry);
+    const std::optional<std::string> again = backups::KeptAgainText(entry);
     const char* from = copy.source == backups::CopySource::ChosenFile ? "this file"
                        : entry.record                                 ? "other folder"
                        : entry.recordProblem.empty()                  ? "origin unknown"
                                                                       : "record cannot be read";
-    return "{\"copy\":" + JsonPath(entry.path.filename()) + ",\"kept\":" + JsonString(FirstKept(entry)) +
+    return "{\"copy\":" + JsonPath(entry.path.filename()) + ",\"kept\":" + JsonString(backups::FirstKeptText(entry)) +
            ",\"again\":" + (again ? JsonString(*again) : "null") + ",\"size\":" + std::to_string(entry.size) +
            ",\"from\":" + JsonString(from) +
            ",\"origin\":" + (entry.record ? JsonPath(entry.record->origin) : "null") +
