@@ -12,6 +12,7 @@
 #include "cli/BackupsFolder.h"
 #include "cli/CaptionText.h"
 #include "cli/ConversionProgress.h"
+#include "cli/InfoCommand.h"
 #include "fileio/File.h"
 #include "menutext/EditionWording.h"
 #include "menutext/LanguageProfile.h"
@@ -46,7 +47,8 @@ constexpr const char* HelpText =
     "      Writes ColdBoot.vag, the start-up sound of an opening_plugin.rco, beside it.\n"
     "  insert OPENING SOUND [--yes]\n"
     "      Writes a sound over both copies of the start-up sound of an opening_plugin.rco: a VAG file as it\n"
-    "      is, any other sound file (WAV, FLAC, Ogg Vorbis, MP3) converted at the rate of the sound it replaces.\n"
+    "      is, any other sound file (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3, AAC/M4A, ALAC) converted at the\n"
+    "      rate of the sound it replaces.\n"
     "  backups FILE\n"
     "      The copies of FILE kept before each change, one a line, as the window lists them: FILE's own\n"
     "      first, then those of its name from other folders or of unknown origin, the most recently kept\n"
@@ -55,6 +57,10 @@ constexpr const char* HelpText =
     "  restore FILE [--copy NAME] [--yes]\n"
     "      Writes a copy back over FILE: the bytes FILE held just before its last change, or the copy\n"
     "      NAME (as backups lists it). What FILE holds is kept as a copy first.\n"
+    "  info FILE [--json]\n"
+    "      The sound of an opening_plugin.rco (its first copy), a VAG file or any sound file: its sample\n"
+    "      rate, length, integrated loudness (LUFS) and true peak (dBTP). A sound file's is measured mixed\n"
+    "      down to mono at 48000 Hz, up to 10 minutes of it. --json prints a JSON object.\n"
     "  --help      this text\n"
     "  --version   the version\n"
     "\n"
@@ -548,6 +554,7 @@ int Run(const std::vector<std::filesystem::path>& args) {
         if (command == "insert") return Insert(args);
         if (command == "backups") return Backups(args);
         if (command == "restore") return Restore(args);
+        if (command == "info") return Info(args);
         throw UsageFault{"unknown command " + command};
     } catch (const UsageFault& fault) {
         Err("quirnel-cli: " + fault.what + "\n" + UsageLine + "\n");

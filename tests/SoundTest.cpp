@@ -3,8 +3,6 @@
 // images made by the codec, WAV files written here, FLAC, Ogg and MP3 files
 // made by ffmpeg at test time. Playback goes to a PulseAudio server of the
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
-#include <QAudioBuffer>
-#include <QAudioFormat>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -17,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -32,8 +31,6 @@
 #include "app/SoundPanel.h"
 #include "app/Waveform.h"
 #include "backups/Backups.h"
-#include "soundconversion/MonoMixer.h"
-#include "soundconversion/SoundSourceHook.h"
 #include "startsound/StartupSound.h"
 #include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
@@ -149,17 +146,21 @@ private:
     std::atomic<std::uint64_t> bytes_{0};
 };
 
-// A source that never delivers a byte, as a network drive that hangs.
-class StalledSource final : public QIODevice {
+// Makes every read of one file slow while it lives, as a slow network drive
+// does: a decoder that reads it runs long enough to be cancelled.
+class SlowReads {
 public:
-    StalledSource() { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 0; }
-    bool atEnd() const override { return false; }
+    SlowReads(const std::filesystem::path& path, int msEach) : path_(path) {
+        fileio::SetFaultHook([this, msEach](const fileio::OperationInfo& operation) {
+            if (operation.operation == fileio::Operation::Read && operation.path == path_)
+                QThread::msleep(static_cast<unsigned long>(msEach));
+            return fileio::Fault::None;
+        });
+    }
+    ~SlowReads() { fileio::SetFaultHook({}); }
 
-protected:
-    qint64 readData(char*, qint64) override { return 0; }
-    qint64 writeData(const char*, qint64) override { return -1; }
+private:
+    std::filesystem::path path_;
 };
 
 QStringList PactlShort(const QString& what) {
@@ -235,7 +236,6 @@ private slots:
     void refusedWithNothingWritten();
     void conversionEndsWithNothingWritten_data();
     void conversionEndsWithNothingWritten();
-    void silentDecoderEndsInTheErrorBox();
     void wavWithoutItsHeaderIsRefusedAtOnce();
     void implausibleRateIsNotUsed_data();
     void implausibleRateIsNotUsed();
@@ -246,7 +246,6 @@ private slots:
     void previewShowsAConvertedSoundNotYetWritten();
     void writeQuestionDecides_data();
     void writeQuestionDecides();
-    void mixerTakesAnyFormat();
     void playAndStopThroughTheAudioServer();
     void playIsDisabledWithoutAudioOutput();
     void soundWithoutTheLibrary();
@@ -396,8 +395,10 @@ void SoundTest::panelFollowsEachInsertion() {
     WriteAll(vagPath, vagcodec::EncodeVag(vagSound, 11025, "new"));
     Insert(vagPath);
     const Seen dialog = answers->Take().value(0);
-    QCOMPARE(dialog.filters, (QStringList{"VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)", "VAG (*.vag)",
-                                          "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
+    QCOMPARE(dialog.filters,
+             (QStringList{"VAG and sound files (*.vag *.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)",
+                          "VAG (*.vag)", "Sound files (*.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)",
+                          "All (*)"}));
     QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
     CheckShows(vagSound, 11025);
 
@@ -489,8 +490,10 @@ void SoundTest::insertsAnySoundFile() {
     const QRegularExpressionMatch match = conversion.match(lines[0]);
     QVERIFY2(match.hasMatch(), qPrintable(lines[0]));
     const double seconds = match.captured(1).toDouble();
-    // An MP3's encoder delay and padding are left out: every format gives its second.
-    QVERIFY2(seconds >= 1.0 && seconds <= 1.01, qPrintable(lines[0]));
+    // An MP3's encoder delay and padding are left out: every format gives its
+    // second, but for the first short block of a Vorbis stream (128 samples
+    // at 48000 Hz), which FFmpeg's decoder does not give.
+    QVERIFY2(seconds >= 0.997 && seconds <= 1.01, qPrintable(lines[0]));
     QCOMPARE(lines.mid(1), (QStringList{"Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                         "All done!"}));
     QVERIFY2(ReadAll(soundPath) == userFile, "the user's file is only read");
@@ -717,7 +720,7 @@ void SoundTest::refusedWithNothingWritten() {
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
 
-// A decoder whose source delivers nothing runs long enough for the progress
+// A decoder whose file is read slowly runs long enough for the progress
 // to show, without the wait cursor over its Cancel button. From its start the
 // window takes no input: what is typed, clicked or dropped on it meanwhile
 // reaches nothing, also in the half second before the progress shows. Cancel
@@ -738,8 +741,9 @@ void SoundTest::conversionEndsWithNothingWritten() {
 #ifdef Q_OS_WIN
     QSKIP("made by ffmpeg, a program of the build machine");
 #endif
+    // 3 s of 48 kHz stereo: about ten reads of the decoder's, each slowed down.
     const auto soundPath = *folder / "long.flac";
-    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "3", ToQString(soundPath)}));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.5", "-ac", "2", "-t", "3", ToQString(soundPath)}));
     ChooseOpening(OpeningWith(Tone(2.0, 22050, 440, 8000), 22050));
     // Another opening file and a VAG, for drops while the conversion runs.
     const auto otherOpening = *folder / "other" / "opening_plugin.rco";
@@ -749,12 +753,7 @@ void SoundTest::conversionEndsWithNothingWritten() {
     WriteAll(vagPath, CopyOf(Tone(0.5, 22050, 440, 8000), 22050));
     const Folder before = Snapshot(folder->path());
     const QString openingShown = Control<QLineEdit>(QStringLiteral("openingPathField"))->text();
-    struct Hook {
-        Hook() {
-            SetSoundSourceHook([](QIODevice&) { return std::unique_ptr<QIODevice>(new StalledSource); });
-        }
-        ~Hook() { SetSoundSourceHook({}); }
-    } hook;
+    const SlowReads slow(soundPath, 300);
     QLineEdit* edit = CaptionEdit(1);
     const QString text = edit->text();
     // Keys as a user types them ahead: into an edit, and Enter for a box; a
@@ -823,37 +822,6 @@ void SoundTest::conversionEndsWithNothingWritten() {
     QTest::qWait(50);
     QCOMPARE(mainWindow->isVisible(), !how.endsWith("close, Yes"));
     QVERIFY(mainWindow->isEnabled());
-}
-
-// A decoder that neither delivers sound nor ends: the progress shows, and
-// after 10 s the error box. GStreamer waits on a source that delivers
-// nothing; what Media Foundation does with one is its own.
-void SoundTest::silentDecoderEndsInTheErrorBox() {
-#ifdef Q_OS_WIN
-    QSKIP("a source that delivers nothing stalls GStreamer's decoder");
-#endif
-    const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
-    ChooseOpening(opening);
-    const auto soundPath = *folder / "tone.wav";
-    WriteAll(soundPath, WavFile(Tone(0.5, 22050, 440, 8000), 1, 22050));
-    const Folder before = Snapshot(folder->path());
-    struct Hook {
-        Hook() {
-            SetSoundSourceHook([](QIODevice&) { return std::unique_ptr<QIODevice>(new StalledSource); });
-        }
-        ~Hook() { SetSoundSourceHook({}); }
-    } hook;
-
-    QElapsedTimer timer;
-    timer.start();
-    Insert(soundPath, true);
-    const Seen box = answers->Take().value(1);
-    QCOMPARE(box.kind, QStringLiteral("box"));
-    QCOMPARE(box.text, "Cannot convert \"" + ToQString(soundPath) +
-                           "\": the decoder neither delivered sound nor ended for 10 s. Nothing was written.");
-    QVERIFY(Snapshot(folder->path()) == before);
-    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 // A recording whose header was never written ("RIFF", size 0xFFFFFFFF,
@@ -1186,34 +1154,6 @@ void SoundTest::writeQuestionDecides() {
     }
 }
 
-// Buffers that a backend gives in another format than asked for: mixed down
-// to mono and brought to the rate asked for.
-void SoundTest::mixerTakesAnyFormat() {
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Float);
-    format.setChannelCount(2);
-    format.setSampleRate(48000);
-    std::vector<float> frames;
-    for (int n = 0; n < 4800; ++n) frames.insert(frames.end(), {0.5f, -0.25f});
-    const QByteArray data(reinterpret_cast<const char*>(frames.data()), qsizetype(frames.size() * sizeof(float)));
-    TMonoMixer mixer;
-    mixer.Add(QAudioBuffer(data, format));
-    mixer.Add(QAudioBuffer(data, format));
-
-    const Samples same = mixer.Samples(48000);
-    QCOMPARE(same.size(), std::size_t{9600});
-    QVERIFY(std::all_of(same.begin(), same.end(), [](std::int16_t s) { return s == 4096; }));
-    const Samples half = mixer.Samples(24000);
-    QCOMPARE(half.size(), std::size_t{4800});
-    QVERIFY(std::all_of(half.begin(), half.end(), [](std::int16_t s) { return s == 4096; }));
-
-    format.setSampleFormat(QAudioFormat::UInt8);
-    format.setChannelCount(1);
-    TMonoMixer bytes;
-    bytes.Add(QAudioBuffer(QByteArray("\x80\xC0\x40", 3), format));
-    QCOMPARE(bytes.Samples(48000), (Samples{0, 16384, -16384}));
-}
-
 void SoundTest::playAndStopThroughTheAudioServer() {
     if (qgetenv("QUIRNEL_TEST_AUDIO") != "null-sink") QSKIP("needs the tests' audio server: run through CTest");
     ChooseOpening(OpeningWith(Tone(1.0, 22050, 440, 16000), 22050));
@@ -1288,7 +1228,7 @@ void SoundTest::soundWithoutTheLibrary() {
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.kind, QStringLiteral("box"));
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.startsWith("Cannot convert \"" + ToQString(soundPath) + "\": Qt Multimedia could not be loaded ("),
+    QVERIFY2(box.text.startsWith("Cannot convert \"" + ToQString(soundPath) + "\": FFmpeg's decoder could not be loaded ("),
              qPrintable(box.text));
     QVERIFY2(box.text.endsWith(" Nothing was written."), qPrintable(box.text));
     QVERIFY(Snapshot(folder->path()) == before);
