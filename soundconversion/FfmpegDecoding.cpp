@@ -126,6 +126,9 @@ bool TFfmpegDecoding::StartResampler(const AVFrame* frame, DecoderRun& run) {
                                      &in, static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     if (status >= 0) status = av_opt_set(resampler_, "resampler", "soxr", 0);
+    // In floating point: with 16-bit samples in and out, the SoX resampler
+    // would dither at random, and one file would give other bytes each time.
+    if (status >= 0) status = av_opt_set_sample_fmt(resampler_, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
     if (status >= 0) status = av_opt_set_double(resampler_, "precision", 28, 0);
     if (status >= 0) status = swr_init(resampler_);
     if (status < 0) {

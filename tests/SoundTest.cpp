@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -244,6 +245,15 @@ private slots:
     void mp3KeepsItsLength_data();
     void mp3KeepsItsLength();
     void previewShowsAConvertedSoundNotYetWritten();
+    void everyFormatConverts_data();
+    void everyFormatConverts();
+    void soundStartsWhereTheSourceDoes_data();
+    void soundStartsWhereTheSourceDoes();
+    void hourLongMp3IsRefusedBeforeDecoding_data();
+    void hourLongMp3IsRefusedBeforeDecoding();
+    void failedReadMidDecodeIsAReadError();
+    void panelShowsTheLoudness_data();
+    void panelShowsTheLoudness();
     void writeQuestionDecides_data();
     void writeQuestionDecides();
     void playAndStopThroughTheAudioServer();
@@ -1034,6 +1044,9 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     QCOMPARE(panel->title(), QStringLiteral("Sound: not yet written"));
     QVERIFY(panel->ShowsPreview());
     CheckShows(converted.samples, 22050);
+    // The preview's own loudness: a quieter tone than the file's.
+    const QString previewLoudness = Shown("loudnessLabel");
+    QVERIFY2(previewLoudness.startsWith("Loudness: -") && previewLoudness.endsWith(" dBTP"), qPrintable(previewLoudness));
     if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink") QVERIFY2(PlayButton()->isEnabled(), qPrintable(PlayButton()->toolTip()));
     QVERIFY(ReadAll(OpeningPath()) == opening);
 
@@ -1041,6 +1054,8 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     QCOMPARE(panel->title(), QStringLiteral("Sound: "));
     QVERIFY(!panel->ShowsPreview());
     CheckShows(inFile, 22050);
+    QVERIFY2(Shown("loudnessLabel").startsWith("Loudness: -") && Shown("loudnessLabel") != previewLoudness,
+             qPrintable(Shown("loudnessLabel")));
     QVERIFY(answers->Take().isEmpty());
 }
 
@@ -1233,6 +1248,243 @@ void SoundTest::soundWithoutTheLibrary() {
     QVERIFY2(box.text.endsWith(" Nothing was written."), qPrintable(box.text));
     QVERIFY(Snapshot(folder->path()) == before);
     QCOMPARE(LogLines(), QStringList{"Nothing was written."});
+}
+
+namespace {
+
+// quirnel-cli's insert with --yes, as a script runs it: its exit status.
+int CliInsert(const std::filesystem::path& opening, const std::filesystem::path& sound) {
+    QProcess cli;
+    cli.start(QStringLiteral(QUIRNEL_TEST_CLI), {"insert", ToQString(opening), ToQString(sound), "--yes"});
+    if (!cli.waitForFinished(60000)) return -1;
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+// The sound of the first copy as the ffmpeg program decodes the VAG, less
+// the VAG's leading silent block.
+Samples DecodedByFfmpeg(const Bytes& opening, const std::filesystem::path& folder) {
+    const auto vag = folder / "first-copy.vag";
+    WriteAll(vag, Slice(opening, SoundStart, SoundLength));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-i", ToQString(vag), "-f", "s16le", "-"});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    Samples samples(static_cast<std::size_t>(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (samples.size() < vagcodec::SamplesPerBlock) return {};
+    return Samples(samples.begin() + vagcodec::SamplesPerBlock, samples.end());
+}
+
+// Integrated loudness and true peak as the ffmpeg program's ebur128 filter
+// measures a 16-bit mono WAV of the samples.
+std::pair<double, double> LoudnessByFfmpeg(const Samples& samples, int rate, const std::filesystem::path& folder) {
+    const auto wav = folder / "measured.wav";
+    WriteAll(wav, WavFile(samples, 1, rate));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostats", "-i", ToQString(wav), "-af", "ebur128=peak=true", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(30000)) return {0, 0};
+    const QString said = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    const auto last = [&said](const QString& pattern) {
+        QRegularExpressionMatchIterator matches = QRegularExpression(pattern).globalMatch(said);
+        double value = 0;
+        while (matches.hasNext()) value = matches.next().captured(1).toDouble();
+        return value;
+    };
+    return {last(QStringLiteral("I:\\s+(-?[\\d.]+) LUFS")), last(QStringLiteral("Peak:\\s+(-?[\\d.]+) dBFS"))};
+}
+
+}  // namespace
+
+// Every format the program converts, each made by ffmpeg from one sound (a
+// second of a 440 Hz tone at 48000 Hz, in stereo), converts through the
+// window's insertion, and quirnel-cli writes the same bytes from it.
+void SoundTest::everyFormatConverts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encoding");  // ffmpeg's output options
+    QTest::addColumn<double>("longest");        // seconds
+    QTest::newRow("WAV, PCM") << "tone.wav" << QStringList() << 1.0;
+    QTest::newRow("WAV, float") << "tone.wav" << QStringList{"-c:a", "pcm_f32le"} << 1.0;
+    QTest::newRow("WAV, A-law") << "tone.wav" << QStringList{"-c:a", "pcm_alaw"} << 1.0;
+    QTest::newRow("WAV, mu-law") << "tone.wav" << QStringList{"-c:a", "pcm_mulaw"} << 1.0;
+    // Its last block filled up with silence, which the decoder gives.
+    QTest::newRow("WAV, IMA ADPCM") << "tone.wav" << QStringList{"-c:a", "adpcm_ima_wav"} << 1.03;
+    QTest::newRow("AIFF") << "tone.aiff" << QStringList() << 1.0;
+    QTest::newRow("FLAC") << "tone.flac" << QStringList() << 1.0;
+    QTest::newRow("Ogg Vorbis") << "tone.ogg" << QStringList() << 1.0;
+    QTest::newRow("Opus") << "tone.opus" << QStringList() << 1.0;
+    QTest::newRow("MP3") << "tone.mp3" << QStringList() << 1.0;
+    QTest::newRow("AAC in M4A") << "tone.m4a" << QStringList() << 1.01;
+    // A raw AAC stream states no encoder delay: taken as decoded.
+    QTest::newRow("AAC, raw") << "tone.aac" << QStringList() << 1.05;
+    QTest::newRow("ALAC in CAF") << "tone.caf" << QStringList{"-c:a", "alac"} << 1.0;
+}
+
+void SoundTest::everyFormatConverts() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, encoding);
+    QFETCH(double, longest);
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    const auto soundPath = *folder / name.toStdString();
+    QVERIFY(Ffmpeg(FfmpegTone(1, 48000) + QStringList{"-ac", "2"} + encoding + QStringList{ToQString(soundPath)}));
+    const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
+    ChooseOpening(opening);
+    InsertAndWrite(soundPath);
+    QCOMPARE(answers->Take().size(), 2);
+    QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
+    const Bytes inserted = ReadAll(OpeningPath());
+    const Heard heard = Listen(inserted);
+    QCOMPARE(heard.rate, 22050u);
+    // The VAG's leading block, and up to 28 samples of its last.
+    QVERIFY2(heard.samples >= 22050 * 0.997 && heard.samples <= 22050 * longest + 2 * 28,
+             qPrintable(QString::number(heard.samples)));
+    QVERIFY2(heard.peak > 2896 * 0.9 && heard.peak < 2896 * 1.1, qPrintable(QString::number(heard.peak)));
+    QVERIFY2(heard.crossings >= 436 && heard.crossings <= 444, qPrintable(QString::number(heard.crossings)));
+
+    const auto cliOpening = *folder / "cli" / "opening_plugin.rco";
+    std::filesystem::create_directories(cliOpening.parent_path());
+    WriteAll(cliOpening, opening);
+    QCOMPARE(CliInsert(cliOpening, soundPath), 0);
+    QVERIFY2(ReadAll(cliOpening) == inserted, "quirnel-cli and the window write the same sound");
+}
+
+// A click at 0.5 s in a second of silence is at 0.5 s (within 1 ms) in the
+// VAG, as the ffmpeg program decodes it: the encoder's delay and padding
+// (MP3's LAME tag, M4A's edit list) are left out, and the resampler keeps
+// the time. The WAV is the measure's own check.
+void SoundTest::soundStartsWhereTheSourceDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("WAV") << "click.wav";
+    QTest::newRow("MP3") << "click.mp3";
+    QTest::newRow("M4A") << "click.m4a";
+}
+
+void SoundTest::soundStartsWhereTheSourceDoes() {
+    QFETCH(QString, name);
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    // A millisecond's pulse at 0.5 s, at 44100 Hz; converted at 22050 Hz.
+    Samples click(44100, 0);
+    for (std::size_t n = 22050; n < 22050 + 44; ++n) click[n] = 20000;
+    const auto source = *folder / "source.wav";
+    WriteAll(source, WavFile(click, 1, 44100));
+    const auto soundPath = *folder / name.toStdString();
+    if (!name.endsWith(".wav")) QVERIFY(Ffmpeg({"-i", ToQString(source), ToQString(soundPath)}));
+    else std::filesystem::copy_file(source, soundPath);
+    WriteAll(OpeningPath(), OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
+    QCOMPARE(CliInsert(OpeningPath(), soundPath), 0);
+
+    const Samples heard = DecodedByFfmpeg(ReadAll(OpeningPath()), folder->path());
+    QVERIFY(!heard.empty());
+    const auto loudest = std::max_element(heard.begin(), heard.end(), [](std::int16_t a, std::int16_t b) {
+        return std::abs(int{a}) < std::abs(int{b});
+    });
+    // The pulse's middle, where a lossy encoder leaves its loudest sample.
+    const double at = double(loudest - heard.begin()) / 22050;
+    QVERIFY2(std::abs(at - (0.5 + 0.0005)) <= 0.001, qPrintable(QString::number(at, 'f', 5)));
+}
+
+// An hour-long MP3 is refused from what it states before any decoding: with
+// its Xing tag by the program's own header check, without one by FFmpeg's
+// length from its bit rate. Quickly, after reading little of it, nothing written.
+void SoundTest::hourLongMp3IsRefusedBeforeDecoding_data() {
+    QTest::addColumn<bool>("xing");
+    QTest::newRow("with its Xing tag") << true;
+    QTest::newRow("without") << false;
+}
+
+void SoundTest::hourLongMp3IsRefusedBeforeDecoding() {
+    QFETCH(bool, xing);
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    const auto soundPath = *folder / "hour.mp3";
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "3600", "-b:a", "8k", "-write_xing",
+                    xing ? "1" : "0", ToQString(soundPath)}));
+    WriteAll(OpeningPath(), OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
+    const Folder before = Snapshot(folder->path());
+    const ReadCounter counter(soundPath);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        soundconversion::ConvertSoundFile(OpeningPath(), soundPath, {});
+        QFAIL("converted");
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(QRegularExpression(QStringLiteral("is 3600\\.\\d{3} s long: at 22050 Hz the longest sound that fits "
+                                                   "is 8\\.001 s\\. Nothing was written\\.$"))
+                     .match(QString::fromUtf8(error.what()))
+                     .hasMatch(),
+                 error.what());
+    }
+    QVERIFY2(timer.elapsed() <= 100, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(counter.Bytes() <= 2u << 20, qPrintable(QString::number(counter.Bytes())));
+    QVERIFY(Snapshot(folder->path()) == before);
+}
+
+// A read of the sound file that fails while FFmpeg decodes it ends the
+// conversion with that read error, in the window's box (as a file that
+// cannot be opened is), nothing written.
+void SoundTest::failedReadMidDecodeIsAReadError() {
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    const auto soundPath = *folder / "noise.flac";
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.5", "-ac", "2", "-t", "3", ToQString(soundPath)}));
+    const std::uint64_t size = std::filesystem::file_size(soundPath);
+    ChooseOpening(OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
+    const Folder before = Snapshot(folder->path());
+    std::atomic<int> failed{0};
+    fileio::SetFaultHook([&](const fileio::OperationInfo& operation) {
+        if (operation.operation != fileio::Operation::Read || operation.path != soundPath) return fileio::Fault::None;
+        // A read past the file's first half: the header and the first packets are read and decoded.
+        if (operation.offset < size / 2) return fileio::Fault::None;
+        ++failed;
+        return fileio::Fault::Fail;
+    });
+    Insert(soundPath, true);
+    fileio::SetFaultHook({});
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.kind, QStringLiteral("box"));
+    QVERIFY2(failed > 0, "the hook saw the decoder's reads");
+    QVERIFY2(box.text.startsWith("Cannot read from \"" + ToQString(soundPath) + "\""), qPrintable(box.text));
+    QVERIFY(Snapshot(folder->path()) == before);
+}
+
+// The loudness line: what the ffmpeg program's own EBU R 128 measure says of
+// the same samples (within 0.2 dB); a sound too short or too quiet says so.
+void SoundTest::panelShowsTheLoudness_data() {
+    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<QString>("shown");  // empty: measured
+    QTest::newRow("a tone, then silence") << Tone(1.0, 22050, 440, 16000, 1.0) << QString();
+    QTest::newRow("a quiet tone") << Tone(2.0, 22050, 1000, 300) << QString();
+    QTest::newRow("0.3 s") << Tone(0.3, 22050, 440, 16000)
+                           << QStringLiteral("Loudness: too short to measure (under 0.4 s)");
+    QTest::newRow("silence") << Samples(22050, 0) << QStringLiteral("Loudness: too quiet to measure");
+}
+
+void SoundTest::panelShowsTheLoudness() {
+    QFETCH(Samples, samples);
+    QFETCH(QString, shown);
+    ChooseOpening(OpeningWith(samples, 22050));
+    const QString line = Shown("loudnessLabel");
+    if (!shown.isEmpty()) {
+        QCOMPARE(line, shown);
+        return;
+    }
+#ifdef Q_OS_WIN
+    QSKIP("measured against ffmpeg, a program of the build machine");
+#endif
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Loudness: (-?\\d+\\.\\d) LUFS, true peak (-?\\d+\\.\\d) dBTP$")).match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+    const auto decoded = vagcodec::DecodeVag(CopyOf(samples, 22050));
+    QVERIFY(decoded);
+    const auto [lufs, peak] = LoudnessByFfmpeg(decoded->samples, 22050, folder->path());
+    QVERIFY2(std::abs(match.captured(1).toDouble() - lufs) <= 0.2, qPrintable(line + " against " + QString::number(lufs)));
+    QVERIFY2(std::abs(match.captured(2).toDouble() - peak) <= 0.2, qPrintable(line + " against " + QString::number(peak)));
 }
 
 QTEST_MAIN(SoundTest)
