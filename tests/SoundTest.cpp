@@ -684,6 +684,20 @@ void SoundTest::refusedWithNothingWritten_data() {
     QTest::newRow("MP3 of 10 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
                                        << tooLong << 25;
     QTest::newRow("Ogg of 10 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 25;
+    // Formats without a header check of the program's own: what FFmpeg makes of them.
+    const QString notASound = "%1 is not a sound file that Quirnel can read\\. Nothing was written\\.\\n"
+                              "The decoder said: .+";
+    // ffmpeg puts an M4A's index (its moov box) at its end.
+    QTest::newRow("M4A cut in half") << "cut.m4a" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << notASound << 0;
+    const Bytes text{'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd', '\n'};
+    for (const char* name : {"text.m4a", "text.opus", "text.caf", "text.aiff"})
+        QTest::newRow(name) << name << text << QStringList() << 100 << 0 << notASound << 0;
+    // Refused from the length its container states, before decoding; at
+    // 8000 Hz, which encodes quickly.
+    QTest::newRow("M4A of 10 minutes")
+        << "long.m4a" << Bytes()
+        << QStringList{"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=8000:amplitude=0.1", "-b:a", "16k"}
+        << 100 << 0 << tooLong << 25;
 }
 
 void SoundTest::refusedWithNothingWritten() {
