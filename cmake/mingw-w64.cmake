@@ -26,6 +26,11 @@ if(NOT QUIRNEL_WINDOWS_SOUND_PREFIX)
   execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../tools/build-windows-ffmpeg.sh" --print-prefix
     OUTPUT_VARIABLE QUIRNEL_WINDOWS_SOUND_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
+if(NOT EXISTS "${QUIRNEL_WINDOWS_SOUND_PREFIX}/lib/pkgconfig/libavformat.pc")
+  message(WARNING "No FFmpeg for Windows in ${QUIRNEL_WINDOWS_SOUND_PREFIX}: tools/build-windows-ffmpeg.sh builds it")
+endif()
+# CMake's test projects get it too, instead of asking the script again.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUIRNEL_WINDOWS_SOUND_PREFIX)
 list(APPEND CMAKE_FIND_ROOT_PATH "${QUIRNEL_WINDOWS_SOUND_PREFIX}")
 set(ENV{PKG_CONFIG_LIBDIR} "${QUIRNEL_WINDOWS_SOUND_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
