@@ -8,9 +8,10 @@ cd "$(dirname "$0")"
 # null sink, recorded with parec). PulseAudio is for the tests only: a desktop
 # has its own sound server. For Windows: the compiler, Wine with its fonts, and
 # a virtual display for the program's own window; Qt Shader Tools' host part,
-# which bakes Qt Multimedia's shaders when Qt for Windows is built. Clang and
-# its runtime for the brief fuzzing of every reader of outside bytes.
-extra_packages=(g++-mingw-w64-x86-64-posix qt6-shadertools-dev wine64 fonts-wine googletest pulseaudio
+# which bakes Qt Multimedia's shaders when Qt for Windows is built; nasm,
+# which assembles FFmpeg's x86 code when FFmpeg for Windows is built. Clang
+# and its runtime for the brief fuzzing of every reader of outside bytes.
+extra_packages=(g++-mingw-w64-x86-64-posix qt6-shadertools-dev nasm wine64 fonts-wine googletest pulseaudio
                 pulseaudio-utils xvfb xdotool x11-utils clang libclang-rt-14-dev)
 source tools/setup.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -38,8 +38,8 @@ private:
     void Progress(const AVPacket* packet) const;
 
     TFfmpegInput& input_;
-    const DecoderRequest& request_;
-    const ConversionCalls& calls_;
+    const DecoderRequest request_;
+    const ConversionCalls calls_;
     int stream_ = -1;
     AVCodecContext* codec_ = nullptr;
     SwrContext* resampler_ = nullptr;
