@@ -28,6 +28,8 @@ source_version() {  # source_version PACKAGE: the Debian source version of the h
 ffmpeg_version=$(source_version libavcodec-dev)
 soxr_version=$(source_version libsoxr-dev)
 ebur128_version=$(source_version libebur128-dev)
+[ -n "$ffmpeg_version" ] && [ -n "$soxr_version" ] && [ -n "$ebur128_version" ] ||
+  { echo "apt knows no libavcodec-dev, libsoxr-dev or libebur128-dev: their versions decide what is built"; exit 1; }
 upstream=${ffmpeg_version#*:}; upstream=${upstream%%-*}
 
 triplet=x86_64-w64-mingw32
