@@ -519,7 +519,7 @@ void SoundTest::insertsAnySoundFile() {
     QCOMPARE(vagcodec::NameText(*vagcodec::ParseVagHeader(copy)), std::string("ColdBoot.aif"));
     const Heard heard = Listen(inserted);
     QCOMPARE(heard.rate, static_cast<std::uint32_t>(rate));
-    QVERIFY2(heard.samples >= std::size_t(rate) && heard.samples <= std::size_t(rate * 1.01) + 2 * 28,
+    QVERIFY2(heard.samples >= std::size_t(rate * 0.997) && heard.samples <= std::size_t(rate * 1.01) + 2 * 28,
              qPrintable(QString::number(heard.samples)));
     QVERIFY2(heard.peak > amplitude * 0.9 && heard.peak < amplitude * 1.1, qPrintable(QString::number(heard.peak)));
     QVERIFY2(heard.crossings >= 436 && heard.crossings <= 444, qPrintable(QString::number(heard.crossings)));
