@@ -39,12 +39,14 @@ soxr_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=O
   -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF)
 ebur128_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON
   -DENABLE_TESTS=OFF)
-# FFmpeg: what decodes the sound files the program converts, and nothing
-# else: no programs, no network, no devices or filters, no hardware
-# acceleration, nothing found on the build machine by itself.
+# FFmpeg: what decodes the sound files the program converts (the demuxers and
+# decoders soundconversion/FfmpegInput lets through, so that Linux and
+# Windows take the same files), and nothing else: no programs, no network, no
+# devices or filters, no hardware acceleration, nothing found on the build
+# machine by itself.
 ffmpeg_decoders=(pcm_s8 pcm_u8 pcm_s16le pcm_s16be pcm_s24le pcm_s24be pcm_s32le pcm_s32be
-  pcm_f32le pcm_f32be pcm_f64le pcm_f64be pcm_alaw pcm_mulaw adpcm_ima_wav adpcm_ima_qt
-  flac vorbis opus mp3 mp3float aac alac)
+  pcm_f32le pcm_f32be pcm_f64le pcm_f64be pcm_alaw pcm_mulaw adpcm_ima_wav adpcm_ima_qt adpcm_ms
+  flac vorbis opus mp3 mp3float aac aac_fixed alac)
 ffmpeg_demuxers=(wav aiff flac ogg mp3 mov aac caf)
 ffmpeg_parsers=(flac vorbis opus mpegaudio aac)
 ffmpeg_options=(--enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=$triplet-
