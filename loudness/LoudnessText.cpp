@@ -22,7 +22,11 @@ std::string Describe(const Loudness& loudness) {
         case Loudness::Reading::Measured:
             return Decibels(loudness.lufs) + " LUFS, true peak " + Decibels(loudness.truePeak) + " dBTP";
         case Loudness::Reading::TooShort:
-            return "too short to measure (under " + std::to_string(ShortestMeasuredMs / 1000.0).substr(0, 3) + " s)";
+        {
+            char seconds[16];
+            std::snprintf(seconds, sizeof seconds, "%.1f", ShortestMeasuredMs / 1000.0);
+            return std::string("too short to measure (under ") + seconds + " s)";
+        }
         case Loudness::Reading::TooQuiet: return "too quiet to measure";
         case Loudness::Reading::Failed: break;
     }

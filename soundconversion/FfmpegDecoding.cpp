@@ -86,7 +86,7 @@ bool TFfmpegDecoding::OpenDecoder(DecoderRun& run) {
 // decoding. One reckoned from the bit rate is an estimate: only one twice
 // too long is held against the file.
 bool TFfmpegDecoding::StatedTooLong(DecoderRun& run) const {
-    if (run.durationMs <= 0) return false;
+    if (!request_.refuseStatedTooLong || run.durationMs <= 0) return false;
     const std::uint64_t stated = static_cast<std::uint64_t>(
         av_rescale(run.durationMs, request_.sampleRate, 1000));
     const std::uint64_t limit = run.durationEstimated ? request_.stopAfter * 2 : request_.stopAfter;

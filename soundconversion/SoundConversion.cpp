@@ -51,6 +51,8 @@ public:
     std::uint64_t StopAfter() const { return longest_ + Milliseconds(StopMarginMs, sampleRate_); }
     // What the decoder will likely give, for the progress; 0 when unknown.
     std::uint64_t Expected() const { return stated_ ? std::min(*stated_, StopAfter()) : 0; }
+    // Whether the file's header states its length, checked before the decoder.
+    bool StatesLength() const { return stated_.has_value(); }
 
     // Before the decoder: what the file's header tells. A length it states
     // (a WAV's data, a FLAC's STREAMINFO, an Ogg's last page, an MP3's Xing
@@ -174,6 +176,7 @@ DecodedFile Decode(const std::filesystem::path& path, std::uint32_t sampleRate, 
     request.sampleRate = sampleRate;
     request.stopAfter = checks.StopAfter();
     request.expected = checks.Expected();
+    request.refuseStatedTooLong = !checks.StatesLength();
     DecoderRun run = decoder->Run(request, calls);
     if (run.readError) std::rethrow_exception(run.readError);
     file.Close();

@@ -42,6 +42,10 @@ struct DecoderRequest {
     std::uint32_t sampleRate = 0;  // of the samples wanted, mono
     std::uint64_t stopAfter = 0;   // the decoder stops once it has delivered more
     std::uint64_t expected = 0;    // the samples the whole sound will likely have; 0 when unknown
+    // Whether a length the container states beyond stopAfter ends the run
+    // before decoding: for files whose own header states none. (An MP3's
+    // container length counts its encoder's delay and padding too.)
+    bool refuseStatedTooLong = true;
 };
 
 // How a run of the decoder ended.

@@ -993,26 +993,31 @@ void SoundTest::stereoIsAsLoudAsItsMono() {
 }
 
 // An MP3 of 2 s converts to 2 s: its encoder delay and padding are left
-// out, and the sound starts where the source did.
+// out, and the sound starts where the source did. One of 4 s fills the room
+// at 44100 Hz: the length its frames add up to, delay and padding counted,
+// would not fit.
 void SoundTest::mp3KeepsItsLength_data() {
     QTest::addColumn<int>("sourceRate");
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("openingRate");
-    QTest::newRow("44100 Hz stereo") << 44100 << 2 << 44100;
-    QTest::newRow("44100 Hz mono, at 22050 Hz") << 44100 << 1 << 22050;
-    QTest::newRow("22050 Hz mono (MPEG-2)") << 22050 << 1 << 22050;
-    QTest::newRow("48000 Hz stereo, at 44100 Hz") << 48000 << 2 << 44100;
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("44100 Hz stereo") << 44100 << 2 << 44100 << 2;
+    QTest::newRow("44100 Hz mono, at 22050 Hz") << 44100 << 1 << 22050 << 2;
+    QTest::newRow("22050 Hz mono (MPEG-2)") << 22050 << 1 << 22050 << 2;
+    QTest::newRow("48000 Hz stereo, at 44100 Hz") << 48000 << 2 << 44100 << 2;
+    QTest::newRow("48000 Hz stereo, 4 s at 44100 Hz") << 48000 << 2 << 44100 << 4;
 }
 
 void SoundTest::mp3KeepsItsLength() {
     QFETCH(int, sourceRate);
     QFETCH(int, channels);
     QFETCH(int, openingRate);
+    QFETCH(int, seconds);
 #ifdef Q_OS_WIN
     QSKIP("made by ffmpeg, a program of the build machine");
 #endif
     const auto soundPath = *folder / "tone.mp3";
-    QVERIFY(Ffmpeg(FfmpegTone(2, sourceRate) + QStringList{"-ac", QString::number(channels), ToQString(soundPath)}));
+    QVERIFY(Ffmpeg(FfmpegTone(seconds, sourceRate) + QStringList{"-ac", QString::number(channels), ToQString(soundPath)}));
     ChooseOpening(OpeningWith(Tone(0.2, openingRate, 440, 8000), openingRate));
     InsertAndWrite(soundPath);
     QCOMPARE(answers->Take().size(), 2);
@@ -1020,7 +1025,7 @@ void SoundTest::mp3KeepsItsLength() {
         QRegularExpression(QStringLiteral("^Converted tone.mp3: (\\d+\\.\\d{3}) s at %1 Hz$").arg(openingRate))
             .match(LogLines().value(0));
     QVERIFY2(match.hasMatch(), qPrintable(LogLines().value(0)));
-    QVERIFY2(std::abs(match.captured(1).toDouble() - 2.0) <= 0.010, qPrintable(LogLines().value(0)));
+    QVERIFY2(std::abs(match.captured(1).toDouble() - seconds) <= 0.010, qPrintable(LogLines().value(0)));
 
     // Where the tone is heard, after the VAG's leading silent block.
     const Bytes inserted = ReadAll(OpeningPath());
@@ -1034,7 +1039,8 @@ void SoundTest::mp3KeepsItsLength() {
             last = n - vagcodec::SamplesPerBlock;
         }
     QVERIFY2(first <= std::size_t(openingRate) * 5 / 1000, qPrintable(QString::number(first)));
-    QVERIFY2(last >= std::size_t(openingRate) * 1990 / 1000 && last <= std::size_t(openingRate) * 2010 / 1000,
+    QVERIFY2(last >= std::size_t(openingRate) * (seconds * 1000 - 10) / 1000 &&
+                 last <= std::size_t(openingRate) * (seconds * 1000 + 10) / 1000,
              qPrintable(QString::number(last)));
 }
 

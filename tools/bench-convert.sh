@@ -99,8 +99,14 @@ for entry in "hour.mp3:1-hour MP3, $(du -m "$work/hour.mp3" | cut -f1) MB" "two-
 done
 echo "Goals: refused within 1000 ms (wall), peak memory at most 1.20x the 1-second WAV's."
 
-# Wall ms and peak KiB of a command, by /usr/bin/time.
-timed() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out" 2>/dev/null; awk '{ printf "%.1f %d\n", $1 * 1000, $2 }' "$work/time"; }
+# Wall ms of a command (to the microsecond) and its peak KiB (by /usr/bin/time).
+timed() {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/time" "$@" >"$work/out" 2>"$work/err" || { cat "$work/err" >&2; echo 0 0; return; }
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'END { printf "%.1f %d\n", ns / 1e6, $1 }' "$work/time"
+}
 echo
 printf '%-22s %12s %12s %7s %12s %12s %12s %7s\n' "4 s file ($runs runs)" "Ours ms" "ffmpeg ms" Ratio "Encode ms" "Ours MiB" "ffmpeg MiB" Ratio
 for file in four.mp3 four.flac four.wav; do
