@@ -129,5 +129,5 @@ for file in four.mp3 four.flac four.wav; do
   holds "a <= 1.2 * b" "$om" "$tm" || { echo "  more than 1.2 times the ffmpeg program's peak memory" >&2; missed=1; }
 done
 echo "Goals: our decoding at most 1.20x the ffmpeg program's time (the encoding on top), peak memory at most 1.20x."
-echo "(Both times are whole processes, start-up included, by /usr/bin/time; ours less its encoding.)"
+echo "(Both times are whole processes, start-up included; ours less its encoding. Peak memory by /usr/bin/time.)"
 exit $missed
