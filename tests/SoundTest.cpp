@@ -1316,39 +1316,54 @@ std::pair<double, double> LoudnessByFfmpeg(const Samples& samples, int rate, con
 
 }  // namespace
 
+// The folder of tools/make-test-sounds.sh's files: QUIRNEL_TEST_SOUNDS where
+// they were made beforehand (the Windows tests), else made here once, on a
+// system that has the ffmpeg program; empty when there are none.
+std::filesystem::path TestSounds() {
+    static const std::filesystem::path folder = [] {
+        if (const QString given = qEnvironmentVariable("QUIRNEL_TEST_SOUNDS"); !given.isEmpty())
+            return std::filesystem::path(given.toStdU16String());
+#ifdef Q_OS_WIN
+        return std::filesystem::path();
+#else
+        static TempDir made;
+        const bool ok = QProcess::execute(QStringLiteral(QUIRNEL_TEST_MAKE_SOUNDS), {ToQString(made.path())}) == 0;
+        return ok ? made.path() : std::filesystem::path();
+#endif
+    }();
+    return folder;
+}
+
 // Every format the program converts, each made by ffmpeg from one sound (a
-// second of a 440 Hz tone at 48000 Hz, in stereo), converts through the
-// window's insertion, and quirnel-cli writes the same bytes from it.
+// second of a 440 Hz tone at 48000 Hz, in stereo; tools/make-test-sounds.sh),
+// converts through the window's insertion, and quirnel-cli writes the same
+// bytes from it.
 void SoundTest::everyFormatConverts_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("encoding");  // ffmpeg's output options
-    QTest::addColumn<double>("longest");        // seconds
-    QTest::newRow("WAV, PCM") << "tone.wav" << QStringList() << 1.0;
-    QTest::newRow("WAV, float") << "tone.wav" << QStringList{"-c:a", "pcm_f32le"} << 1.0;
-    QTest::newRow("WAV, A-law") << "tone.wav" << QStringList{"-c:a", "pcm_alaw"} << 1.0;
-    QTest::newRow("WAV, mu-law") << "tone.wav" << QStringList{"-c:a", "pcm_mulaw"} << 1.0;
+    QTest::addColumn<double>("longest");  // seconds
+    QTest::newRow("WAV, PCM") << "pcm.wav" << 1.0;
+    QTest::newRow("WAV, float") << "float.wav" << 1.0;
+    QTest::newRow("WAV, A-law") << "alaw.wav" << 1.0;
+    QTest::newRow("WAV, mu-law") << "mulaw.wav" << 1.0;
     // Its last block filled up with silence, which the decoder gives.
-    QTest::newRow("WAV, IMA ADPCM") << "tone.wav" << QStringList{"-c:a", "adpcm_ima_wav"} << 1.03;
-    QTest::newRow("AIFF") << "tone.aiff" << QStringList() << 1.0;
-    QTest::newRow("FLAC") << "tone.flac" << QStringList() << 1.0;
-    QTest::newRow("Ogg Vorbis") << "tone.ogg" << QStringList() << 1.0;
-    QTest::newRow("Opus") << "tone.opus" << QStringList() << 1.0;
-    QTest::newRow("MP3") << "tone.mp3" << QStringList() << 1.0;
-    QTest::newRow("AAC in M4A") << "tone.m4a" << QStringList() << 1.01;
+    QTest::newRow("WAV, IMA ADPCM") << "ima-adpcm.wav" << 1.03;
+    QTest::newRow("AIFF") << "tone.aiff" << 1.0;
+    QTest::newRow("FLAC") << "tone.flac" << 1.0;
+    QTest::newRow("Ogg Vorbis") << "tone.ogg" << 1.0;
+    QTest::newRow("Opus") << "tone.opus" << 1.0;
+    QTest::newRow("MP3") << "tone.mp3" << 1.0;
+    QTest::newRow("AAC in M4A") << "tone.m4a" << 1.01;
     // A raw AAC stream states no encoder delay: taken as decoded.
-    QTest::newRow("AAC, raw") << "tone.aac" << QStringList() << 1.05;
-    QTest::newRow("ALAC in CAF") << "tone.caf" << QStringList{"-c:a", "alac"} << 1.0;
+    QTest::newRow("AAC, raw") << "tone.aac" << 1.05;
+    QTest::newRow("ALAC in CAF") << "alac.caf" << 1.0;
 }
 
 void SoundTest::everyFormatConverts() {
     QFETCH(QString, name);
-    QFETCH(QStringList, encoding);
     QFETCH(double, longest);
-#ifdef Q_OS_WIN
-    QSKIP("made by ffmpeg, a program of the build machine");
-#endif
+    if (TestSounds().empty()) QSKIP("no sound files: QUIRNEL_TEST_SOUNDS names none, and ffmpeg made none");
     const auto soundPath = *folder / name.toStdString();
-    QVERIFY(Ffmpeg(FfmpegTone(1, 48000) + QStringList{"-ac", "2"} + encoding + QStringList{ToQString(soundPath)}));
+    std::filesystem::copy_file(TestSounds() / name.toStdString(), soundPath);
     const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
     ChooseOpening(opening);
     InsertAndWrite(soundPath);
