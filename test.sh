@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: natively, again under
 # the sanitizers, then the program and its tests built for Windows and run
-# under Wine (the first run on a machine also builds Qt for Windows, about
-# 30 minutes; tools/build-windows-qt.sh).
+# under Wine (the first run on a machine also builds FFmpeg, the SoX
+# resampler and libebur128 for Windows, about 3 to 7 minutes,
+# tools/build-windows-ffmpeg.sh, and Qt for Windows, about 30 minutes,
+# tools/build-windows-qt.sh).
 cd "$(dirname "$0")"
 # The sound tests play through an audio server of their own (PulseAudio with a
 # null sink, recorded with parec). PulseAudio is for the tests only: a desktop
