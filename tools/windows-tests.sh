@@ -30,6 +30,15 @@ fi
 # font folder, where Wine's set-up of a 64-bit-only prefix does not put them.
 ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
+# The sound files of every format the sound tests convert, made with the
+# host's ffmpeg, which the programs under Wine cannot run; the tests take
+# them from the folder named in QUIRNEL_TEST_SOUNDS, as Windows names it
+# (Wine's drive Z: is the root of Linux's file system).
+sounds=$PWD/$build/test-sounds
+rm -rf "$sounds"
+tools/make-test-sounds.sh "$sounds"
+export QUIRNEL_TEST_SOUNDS="Z:${sounds//\//\\}"
+
 started=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
