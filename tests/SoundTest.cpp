@@ -1,7 +1,7 @@
 // The "Sound: " panel and the insertion of sound files of any format, driven
 // through the real main window as a user drives it. Every sound is synthetic: VAG
-// images made by the codec, WAV files written here, FLAC, Ogg and MP3 files
-// made by ffmpeg at test time. Playback goes to a PulseAudio server of the
+// images made by the codec, WAV files written here, files of every other
+// format made by ffmpeg at test time. Playback goes to a PulseAudio server of the
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
 #include <QDir>
 #include <QElapsedTimer>
