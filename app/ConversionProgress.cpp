@@ -19,6 +19,10 @@
 namespace {
 
 constexpr int ProgressShownAfterMs = 500;
+// The decoder runs on the window's thread and asks between packets whether
+// to cancel: that often at most, the window's events are handled meanwhile
+// (the dialog's show, its Cancel, a close of the window).
+constexpr int EventsEveryMs = 15;
 constexpr int ProgressSteps = 1000;
 
 // While a conversion runs: the window it runs over closing asks whether to
@@ -144,13 +148,20 @@ soundconversion::ConversionCalls TConversionProgress::Calls() {
     soundconversion::ConversionCalls calls;
     calls.started = [this] { Start(); };
     calls.progress = [this](std::uint64_t done, std::uint64_t whole) { Progress(done, whole); };
-    calls.cancelled = [this] { return cancelled_; };
+    calls.cancelled = [this] {
+        if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= EventsEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents_.start();
+        }
+        return cancelled_;
+    };
     calls.ended = [this] { End(); };
     return calls;
 }
 
 void TConversionProgress::Start() {
     cancelled_ = false;
+    sinceEvents_.start();
     QWidget* window = progressParent_ ? progressParent_->window() : MainWindow();
     shown_ = std::make_unique<TShown>(name_, window, [this] { cancelled_ = true; });
 }

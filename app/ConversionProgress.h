@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -36,5 +37,6 @@ private:
     QString name_;
     QPointer<QWidget> progressParent_;
     bool cancelled_ = false;
+    QElapsedTimer sinceEvents_;  // since the window's events were last handled
     std::unique_ptr<TShown> shown_;
 };

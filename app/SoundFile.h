@@ -10,8 +10,10 @@
 class QWidget;
 
 // The file dialog's filter for them, and the one for them and VAG files together.
-inline constexpr char SoundFilesFilter[] = "Sound files (*.wav *.flac *.ogg *.mp3)";
-inline constexpr char VagAndSoundFilesFilter[] = "VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)";
+inline constexpr char SoundFilesFilter[] =
+    "Sound files (*.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)";
+inline constexpr char VagAndSoundFilesFilter[] =
+    "VAG and sound files (*.vag *.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)";
 
 // The user ended a conversion (Cancel, the progress window's close), or the
 // window it ran over closed, or the application quit: nothing was written.

@@ -15,6 +15,8 @@
 #include "app/LayoutScale.h"
 #include "app/SoundOutput.h"
 #include "app/Waveform.h"
+#include "loudness/Loudness.h"
+#include "soundconversion/SoundConversion.h"
 #include "startsound/SoundCopy.h"
 #include "startsound/StartupSound.h"
 #include "vagcodec/VagCodec.h"
@@ -44,6 +46,7 @@ void TSoundPanel::CreateControls() {
     sampleRateLabel = NewInfoLabel(this, "sampleRateLabel");
     lengthLabel = NewInfoLabel(this, "lengthLabel");
     roomLabel = NewInfoLabel(this, "roomLabel");
+    loudnessLabel = NewInfoLabel(this, "loudnessLabel");
     playAction = new QAction(this);
     playAction->setObjectName(QStringLiteral("playAction"));
     connect(playAction, &QAction::triggered, this, &TSoundPanel::PlayOrStop);
@@ -63,9 +66,11 @@ void TSoundPanel::CreateLayout() {
     const TLayoutScale scale(font());
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    waveform->setMinimumHeight(scale(216));
+    // The loudness line's height and space come out of the waveform's.
+    waveform->setMinimumHeight(scale(198));
     column->addWidget(waveform, 1);
-    const std::pair<QLabel*, int> lines[] = {{sampleRateLabel, 8}, {lengthLabel, 5}, {roomLabel, 5}};
+    const std::pair<QLabel*, int> lines[] = {
+        {sampleRateLabel, 8}, {lengthLabel, 5}, {roomLabel, 5}, {loudnessLabel, 5}};
     for (const auto& [label, spaceAbove] : lines) {
         scale.SetHeight(label, 13);
         column->addSpacing(scale(spaceAbove));
@@ -158,6 +163,7 @@ void TSoundPanel::ShowImage(std::span<const unsigned char> image, const QString&
                        .arg(used)
                        .arg(startsound::SoundLength)
                        .arg(double(used) * 100 / startsound::SoundLength, 0, 'f', 0));
+    ShowLoudness(sound->samples, plausible);
     UpdatePlayAction();
 }
 
@@ -168,7 +174,18 @@ void TSoundPanel::ShowNoSound(const QString& detail) {
     sampleRateLabel->setText(tr("Sample rate:"));
     lengthLabel->setText(tr("Length:"));
     roomLabel->setText(tr("Room:"));
+    loudnessLabel->setText(tr("Loudness:"));
     UpdatePlayAction();
+}
+
+// Measured by the decoder library, loaded the first time a sound is shown.
+void TSoundPanel::ShowLoudness(std::span<const std::int16_t> samples, bool plausibleRate) {
+    if (!plausibleRate) {
+        loudnessLabel->setText(tr("Loudness: unknown"));
+        return;
+    }
+    const loudness::Loudness measured = soundconversion::MeasureLoudness(samples, sampleRate_);
+    loudnessLabel->setText(tr("Loudness: %1").arg(QString::fromStdString(loudness::Describe(measured))));
 }
 
 TSoundOutput* TSoundPanel::Output() {

@@ -1,6 +1,6 @@
 // The "Sound: " panel: the sound now in the chosen opening_plugin.rco, drawn
 // as a waveform, with its sample rate, its length, how much of the room of a
-// copy it fills, and a button that plays it.
+// copy it fills, its loudness and true peak, and a button that plays it.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,7 @@ private:
     void CreateLayout();
     void ShowImage(std::span<const unsigned char> image, const QString& whyNoSound);
     void ShowNoSound(const QString& detail);
+    void ShowLoudness(std::span<const std::int16_t> samples, bool plausibleRate);
     TSoundOutput* Output();
     void UpdatePlayAction();
     void WatchDevices();
@@ -61,6 +62,7 @@ private:
     QLabel* sampleRateLabel;
     QLabel* lengthLabel;
     QLabel* roomLabel;
+    QLabel* loudnessLabel;
     // Play, or Stop while playing; disabled, its tooltip says why.
     QAction* playAction;
     QToolButton* playButton;

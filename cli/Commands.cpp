@@ -13,9 +13,10 @@
 namespace cli {
 
 // The commands, each in a file of its own, in the order --help lists them.
-extern const Command CaptionsCommand, PatchCommand, ExtractCommand, InsertCommand, BackupsCommand, RestoreCommand;
+extern const Command CaptionsCommand, PatchCommand, ExtractCommand, InsertCommand, BackupsCommand, RestoreCommand,
+    InfoCommand;
 const Command* const CommandTable[] = {
-    &CaptionsCommand, &PatchCommand, &ExtractCommand, &InsertCommand, &BackupsCommand, &RestoreCommand,
+    &CaptionsCommand, &PatchCommand, &ExtractCommand, &InsertCommand, &BackupsCommand, &RestoreCommand, &InfoCommand,
 };
 
 namespace {

@@ -66,7 +66,8 @@ extern const Command InsertCommand{
     "insert",
     "insert OPENING SOUND [--yes]",
     "      Writes a sound over both copies of the start-up sound of an opening_plugin.rco: a VAG file as it\n"
-    "      is, any other sound file (WAV, FLAC, Ogg Vorbis, MP3) converted at the rate of the sound it replaces.\n",
+    "      is, any other sound file (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3, AAC/M4A, ALAC) converted at the rate\n"
+    "      of the sound it replaces.\n",
     "quirnel-cli insert opening_plugin.rco chime.wav",
     2,
     {"--yes"},

@@ -73,7 +73,7 @@ SoundDecoder* LoadSoundDecoder(std::string&) { return QuirnelSoundDecoder(); }
 #else
 
 SoundDecoder* LoadSoundDecoder(std::string& whyNot) {
-    whyNot = "this build was made without Qt Multimedia";
+    whyNot = "this build was made without FFmpeg's libraries";
     return nullptr;
 }
 

@@ -41,23 +41,22 @@ std::string DecoderSaid(const std::string& error) {
 // and its refusals in words.
 class TConversionChecks {
 public:
-    TConversionChecks(const std::filesystem::path& path, std::uint32_t sampleRate, SoundFacts facts)
-        : path_(path), sampleRate_(sampleRate), facts_(std::move(facts)) {
+    TConversionChecks(const std::filesystem::path& path, std::uint32_t sampleRate, SoundFacts facts,
+                      std::uint64_t longest)
+        : path_(path), sampleRate_(sampleRate), facts_(std::move(facts)), longest_(longest) {
         if (facts_.stated) stated_ = AtRate(facts_.stated->samples, facts_.stated->sampleRate, sampleRate_);
-        if (facts_.mp3 && facts_.mp3->gapless)
-            aroundTheSound_ = AtRate(facts_.mp3->gapless->encoderDelay + facts_.mp3->gapless->padding +
-                                         soundformats::Mp3DecoderDelay,
-                                     facts_.mp3->sampleRate, sampleRate_);
     }
 
-    // Where the decoder stops: past the room, with the samples around an
-    // MP3's sound, which come out of the decoder too.
-    std::uint64_t StopAfter() const { return longest_ + Milliseconds(StopMarginMs, sampleRate_) + aroundTheSound_; }
+    // Where the decoder stops: past the room.
+    std::uint64_t StopAfter() const { return longest_ + Milliseconds(StopMarginMs, sampleRate_); }
     // What the decoder will likely give, for the progress; 0 when unknown.
-    std::uint64_t Expected() const { return stated_ ? *stated_ + aroundTheSound_ : 0; }
+    std::uint64_t Expected() const { return stated_ ? std::min(*stated_, StopAfter()) : 0; }
+    // Whether the file's header states its length, checked before the decoder.
+    bool StatesLength() const { return stated_.has_value(); }
 
-    // Before the decoder: what the file's header tells. A WAV's header is its
-    // length, so one too long need not be decoded at all.
+    // Before the decoder: what the file's header tells. A length it states
+    // (a WAV's data, a FLAC's STREAMINFO, an Ogg's last page, an MP3's Xing
+    // tag) too long for the room need not be decoded at all.
     void CheckHeader() const {
         switch (facts_.verdict) {
             case SoundFacts::Verdict::Decode: break;
@@ -69,7 +68,7 @@ public:
             case SoundFacts::Verdict::Damaged:
                 throw std::runtime_error(Quoted(path_) + " is damaged: " + facts_.why + ". Nothing was written.");
         }
-        if (facts_.wav && stated_ && *stated_ > StopAfter()) throw TooLong(StatedLength() + " s long");
+        if (stated_ && *stated_ > StopAfter()) throw TooLong(StatedLength() + " s long");
     }
 
     // A run that did not finish.
@@ -77,20 +76,12 @@ public:
         switch (run.end) {
             case DecoderRun::End::Cancelled:
                 throw ConversionCancelled("The conversion of " + Quoted(path_) + " was cancelled. Nothing was written.");
-            case DecoderRun::End::NoDecoder:
-                throw std::runtime_error("Cannot convert " + Quoted(path_) +
-                                         ": this system has no sound decoder for Qt Multimedia. Nothing was written");
-            case DecoderRun::End::Silent:
-                throw std::runtime_error("Cannot convert " + Quoted(path_) +
-                                         ": the decoder neither delivered sound nor ended for " +
-                                         std::to_string(std::chrono::seconds(DecoderSilenceLimit).count()) +
-                                         " s. Nothing was written");
             case DecoderRun::End::TooLong:
                 // Its length as the file states it, or as the decoder reports it.
                 if (stated_ && *stated_ > longest_) throw TooLong(StatedLength() + " s long");
                 if (run.durationMs > 0 && AtRate(static_cast<std::uint64_t>(run.durationMs), 1000, sampleRate_) > longest_)
                     throw TooLong(SecondsText(static_cast<std::uint64_t>(run.durationMs), 1000) + " s long");
-                throw TooLong("longer than " + Length(run.sampleCount - aroundTheSound_) + " s");
+                throw TooLong("longer than " + Length(run.sampleCount) + " s");
             case DecoderRun::End::Finished:
             case DecoderRun::End::Failed:
                 break;
@@ -103,23 +94,18 @@ public:
         throw Damaged(StopsAfter(run.sampleCount) + OfStated(), run.error);
     }
 
-    // A finished run's sound: an MP3's without its delay and padding, if it
-    // fits the room and is as long as the file states (or as the decoder
-    // reports, where that is no estimate).
+    // A finished run's sound, as the decoder trimmed it (an MP3's delay and
+    // padding, an M4A's edit list), if it fits the room and is as long as the
+    // file states (or as its container states, where that is no estimate).
     std::vector<std::int16_t> SoundOf(DecoderRun run) const {
         std::vector<std::int16_t> samples = std::move(run.samples);
-        if (facts_.mp3) {
-            const soundformats::SampleRange sound = soundformats::Mp3SoundRange(*facts_.mp3, samples.size(), sampleRate_);
-            samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(sound.first + sound.count), samples.end());
-            samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(sound.first));
-        }
         if (samples.size() > longest_) throw TooLong(SecondsText(samples.size(), sampleRate_, Rounding::Up) + " s long");
         std::optional<std::uint64_t> announced = stated_;
         std::string ofAnnounced = OfStated();
-        if (!announced && facts_.DecoderLengthIsExact() && run.durationMs > 0) {
+        if (!announced && facts_.DecoderLengthIsExact() && run.durationMs > 0 && !run.durationEstimated) {
             announced = AtRate(static_cast<std::uint64_t>(run.durationMs), 1000, sampleRate_);
             ofAnnounced = " of the " + SecondsText(static_cast<std::uint64_t>(run.durationMs), 1000) +
-                          " s the decoder reports";
+                          " s its container states";
         }
         if (announced && samples.size() + Milliseconds(DamageMarginMs, sampleRate_) < *announced)
             throw Damaged(StopsAfter(samples.size()) + ofAnnounced);
@@ -149,15 +135,24 @@ private:
     const std::filesystem::path& path_;
     std::uint32_t sampleRate_;
     SoundFacts facts_;
-    std::uint64_t longest_ = vagcodec::MaxSamplesForImageSize(startsound::SoundLength);
+    std::uint64_t longest_;
     std::optional<std::uint64_t> stated_;  // the file's length, at the rate asked for
-    std::uint64_t aroundTheSound_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
-                                          const ConversionCalls& calls) {
+namespace {
+
+SoundDecoder* TheDecoder(std::string& whyNot) { return LoadSoundDecoder(whyNot); }
+
+struct DecodedFile {
+    std::vector<std::int16_t> samples;
+    std::uint32_t sourceRate = 0, sourceChannels = 0;
+};
+
+// The file decoded at sampleRate, refused as too long past longest samples.
+DecodedFile Decode(const std::filesystem::path& path, std::uint32_t sampleRate, const ConversionCalls& calls,
+                   std::uint64_t longest) {
     fileio::File file = fileio::File::Open(path, fileio::OpenMode::Read);
     // The file as the decoder reads it too: through the file layer, which
     // holds it for exclusive use, a read at a time, so that no more of the
@@ -166,13 +161,13 @@ std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std
         file.Seek(offset);
         return file.ReadUpTo(into, size);
     };
-    const TConversionChecks checks(path, sampleRate, soundformats::InspectSoundFile(read, file.Size()));
+    const TConversionChecks checks(path, sampleRate, soundformats::InspectSoundFile(read, file.Size()), longest);
     checks.CheckHeader();
 
     std::string whyNot;
-    SoundDecoder* decoder = LoadSoundDecoder(whyNot);
+    SoundDecoder* decoder = TheDecoder(whyNot);
     if (!decoder)
-        throw DecoderMissing("Cannot convert " + Quoted(path) + ": Qt Multimedia could not be loaded (" + whyNot +
+        throw DecoderMissing("Cannot convert " + Quoted(path) + ": FFmpeg's decoder could not be loaded (" + whyNot +
                              "). Nothing was written");
 
     DecoderRequest request;
@@ -181,11 +176,44 @@ std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std
     request.sampleRate = sampleRate;
     request.stopAfter = checks.StopAfter();
     request.expected = checks.Expected();
+    request.refuseStatedTooLong = !checks.StatesLength();
     DecoderRun run = decoder->Run(request, calls);
     if (run.readError) std::rethrow_exception(run.readError);
     file.Close();
     if (run.end != DecoderRun::End::Finished) checks.RefuseRun(run);
-    return checks.SoundOf(std::move(run));
+    DecodedFile decoded;
+    decoded.sourceRate = run.sourceRate;
+    decoded.sourceChannels = run.sourceChannels;
+    decoded.samples = checks.SoundOf(std::move(run));
+    return decoded;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
+                                          const ConversionCalls& calls) {
+    return Decode(path, sampleRate, calls, vagcodec::MaxSamplesForImageSize(startsound::SoundLength)).samples;
+}
+
+SoundFileInfo ReadSoundFileInfo(const std::filesystem::path& path) {
+    SoundFileInfo info;
+    DecodedFile decoded = Decode(path, InfoSampleRate, {}, std::uint64_t{InfoLongestSeconds} * InfoSampleRate);
+    info.sampleRate = decoded.sourceRate;
+    info.channels = decoded.sourceChannels;
+    info.samples = decoded.samples.size();
+    info.loudness = MeasureLoudness(decoded.samples, InfoSampleRate);
+    return info;
+}
+
+loudness::Loudness MeasureLoudness(std::span<const std::int16_t> samples, std::uint32_t sampleRate) {
+    std::string whyNot;
+    SoundDecoder* decoder = TheDecoder(whyNot);
+    if (!decoder) {
+        loudness::Loudness missing;
+        missing.why = "FFmpeg's decoder could not be loaded (" + whyNot + ")";
+        return missing;
+    }
+    return decoder->Measure(samples, sampleRate);
 }
 
 namespace {

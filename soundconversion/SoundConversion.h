@@ -1,15 +1,15 @@
-// Sound files of other formats than VAG (WAV, FLAC, Ogg Vorbis, MP3 and what
-// else the platform's decoder reads), turned into the 16-bit mono samples
-// that a VAG holds, at the rate asked for, and into the sound image that
-// goes into both copies of the cold-boot sound: for the window and for
-// quirnel-cli alike. What is decided here (the bounds, the refusals and
-// their words) needs the standard library alone; the decoding itself is
-// Qt Multimedia's, in the library SoundDecoder.h describes, loaded only when
-// a sound reaches the decoder.
+// Sound files of other formats than VAG (WAV, AIFF, FLAC, Ogg Vorbis, Opus,
+// MP3, AAC/M4A, ALAC), turned into the 16-bit mono samples that a VAG
+// holds, at the rate asked for, and into the sound image that goes into
+// both copies of the cold-boot sound: for the window and for quirnel-cli
+// alike. What is decided here (the bounds, the refusals and their words)
+// needs the standard library alone; the decoding itself is FFmpeg's, in the
+// library SoundDecoder.h describes, loaded only when a sound reaches it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,21 +39,39 @@ public:
 //
 // The file's header is read first (soundformats/): a file that is empty, or a
 // WAV that is damaged or holds no sound, never reaches the decoder, and a WAV
-// too long for the room is refused from its header. The decoder then reads
-// the file through the file layer as it goes, and stops as soon as the sound
-// is too long: neither the file nor its decoded sound is ever held whole. An
-// MP3's encoder delay and padding are left out where its LAME tag gives them.
-// It succeeds only when the decoder says it has decoded all of the sound.
+// whose header states a length too long for the room is refused from it.
+// The decoder then reads the file through the file layer as it goes; a
+// length its container states too long is refused before decoding, and the
+// decoding stops as soon as the sound is too long: neither the file nor its
+// decoded sound is ever held whole. Start and end are the decoder's (an
+// MP3's encoder delay and padding, an M4A's edit list). It succeeds only when
+// the decoder has read the file to its end.
 //
 // Throws ConversionCancelled when calls.cancelled said so; DecoderMissing;
 // fileio::FileError when the file cannot be opened or read;
 // std::runtime_error with a text for the user otherwise: a file that is no
 // sound file Quirnel can read, a damaged one (its decoder stops early, or it
 // decodes more than 50 ms shorter than it states), one without sound, one
-// too long for the room, a decoder that neither delivers sound nor ends
-// within 10 s.
+// too long for the room.
 std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
                                           const ConversionCalls& calls);
+
+// What quirnel-cli's info says of a sound file: its own rate and channels,
+// and the length and loudness of its sound mixed down to mono, decoded at
+// InfoSampleRate, as long as InfoLongestSeconds at most (its memory bound).
+inline constexpr std::uint32_t InfoSampleRate = 48000;
+inline constexpr std::uint32_t InfoLongestSeconds = 600;
+struct SoundFileInfo {
+    std::uint32_t sampleRate = 0, channels = 0;
+    std::uint64_t samples = 0;  // at InfoSampleRate
+    loudness::Loudness loudness;
+};
+// Throws as DecodeSoundFile does.
+SoundFileInfo ReadSoundFileInfo(const std::filesystem::path& path);
+
+// The loudness of 16-bit mono samples, measured by the decoder library
+// (loaded the first time); Failed, with why, when it cannot be loaded.
+loudness::Loudness MeasureLoudness(std::span<const std::int16_t> samples, std::uint32_t sampleRate);
 
 // A sound file converted for opening, not yet written.
 struct ConvertedSound {

@@ -1,9 +1,8 @@
 // The start of an MP3 file: an ID3v2 tag, if any, then the first MPEG audio
 // frame, which in files from LAME and its kin (ffmpeg among them) is no sound
 // but a Xing or Info tag: the number of frames, and in its LAME extension the
-// encoder's delay and padding. Decoders that do not read the tag give those
-// samples as sound: silence before and after it, and a length that does not
-// match the source's.
+// encoder's delay and padding. The sound's length, which the file states,
+// is the frames' samples less those; FFmpeg's decoder leaves them out itself.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +11,6 @@
 #include "soundformats/ByteSource.h"
 
 namespace soundformats {
-
-// A decoder gives each sample this many samples late (an MPEG Layer III
-// decoder's own delay), on top of the encoder's delay.
-inline constexpr std::uint32_t Mp3DecoderDelay = 529;
 
 struct Mp3Info {
     std::uint64_t firstFrame = 0;        // where the first frame begins
@@ -35,8 +30,6 @@ struct Mp3Info {
     std::optional<std::uint64_t> DecodedSampleCount() const;
     // The source's own length: the decoded samples less delay and padding.
     std::optional<std::uint64_t> SoundSampleCount() const;
-    // Where the source's first sample lies in what a decoder gives.
-    std::uint64_t SoundStart() const { return gapless ? gapless->encoderDelay + Mp3DecoderDelay : 0; }
 };
 
 // The size of an ID3v2 tag at the start of the bytes (header, body and

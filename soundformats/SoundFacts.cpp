@@ -1,7 +1,5 @@
 #include "soundformats/SoundFacts.h"
 
-#include <algorithm>
-
 namespace soundformats {
 
 std::uint64_t AtRate(std::uint64_t samples, std::uint32_t from, std::uint32_t to) {
@@ -74,19 +72,6 @@ SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize) {
             facts.stated = StatedLength{*samples, mp3->sampleRate};
     }
     return CheckStatedLength(facts);
-}
-
-SampleRange Mp3SoundRange(const Mp3Info& info, std::uint64_t decodedCount, std::uint32_t decodedRate) {
-    const std::optional<std::uint64_t> everyFrame = info.DecodedSampleCount(), sound = info.SoundSampleCount();
-    if (!everyFrame || !sound || !info.gapless) return {0, decodedCount};
-    const std::uint64_t framesAtRate = AtRate(*everyFrame, info.sampleRate, decodedRate);
-    const std::uint64_t soundAtRate = AtRate(*sound, info.sampleRate, decodedRate);
-    const auto distance = [decodedCount](std::uint64_t to) {
-        return decodedCount > to ? decodedCount - to : to - decodedCount;
-    };
-    if (distance(soundAtRate) <= distance(framesAtRate)) return {0, decodedCount};
-    const std::uint64_t first = std::min(AtRate(info.SoundStart(), info.sampleRate, decodedRate), decodedCount);
-    return {first, std::min(soundAtRate, decodedCount - first)};
 }
 
 }  // namespace soundformats

@@ -1,7 +1,6 @@
 // What the program reads of a sound file itself before a decoder sees it:
-// which format it is, whether it is whole, the length it states, and for
-// MP3 the samples that are not sound. All of it comes from headers; the
-// sound itself is the platform decoder's.
+// which format it is, whether it is whole, and the length it states. All of
+// it comes from headers; the sound itself is FFmpeg's decoder's.
 #pragma once
 
 #include <cstdint>
@@ -44,16 +43,6 @@ struct SoundFacts {
 inline constexpr std::uint64_t MaxStatedSeconds = 24 * 60 * 60;
 
 SoundFacts InspectSoundFile(const ReadAt& read, std::uint64_t fileSize);
-
-// The part of a decoder's output that is the MP3's sound, at decodedRate. A
-// decoder that gives every frame's samples (a count nearer the frames' than
-// the sound's) has the delay and the padding cut off; one that has already
-// left them out is taken whole. Decoders differ here, also from version to
-// version.
-struct SampleRange {
-    std::uint64_t first = 0, count = 0;
-};
-SampleRange Mp3SoundRange(const Mp3Info& info, std::uint64_t decodedCount, std::uint32_t decodedRate);
 
 // A count of samples at one rate, at another, rounded to the nearest; the
 // largest count there is where it would pass 64 bits.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <optional>
 #include <vector>
 
@@ -163,7 +164,9 @@ bool IsSoundFileToConvert(const std::filesystem::path& path) {
     std::u16string extension = path.extension().u16string();
     for (char16_t& c : extension)
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (extension != u".wav" && extension != u".flac" && extension != u".ogg" && extension != u".mp3") return false;
+    static constexpr std::u16string_view Converted[] = {u".wav", u".flac", u".ogg", u".mp3", u".m4a",
+                                                         u".aac", u".aif", u".aiff", u".opus", u".caf"};
+    if (std::find(std::begin(Converted), std::end(Converted), extension) == std::end(Converted)) return false;
     // A VAG under another name goes the way of every VAG.
     File file = File::Open(path, OpenMode::Read);
     std::array<unsigned char, vagcodec::MagicSize> start{};

@@ -52,8 +52,8 @@ using Confirm = std::function<bool(const OpeningCheck& check)>;
 std::string WhyNotAVag(std::uint64_t size, std::span<const unsigned char> start);
 
 // True for a file an insertion converts first: a name that ends in .wav,
-// .flac, .ogg or .mp3 (any case), and content that is not a VAG image
-// already. Reads at most the file's first bytes; failures throw
+// .aif, .aiff, .flac, .ogg, .opus, .mp3, .m4a, .aac or .caf (any case), and
+// content that is not a VAG image already. Reads at most the file's first bytes; failures throw
 // fileio::FileError.
 bool IsSoundFileToConvert(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -196,9 +197,14 @@ TEST_F(CliTest, InsertConvertsOtherSoundFiles) {
         // No progress bar: the standard error is a file here. (Under the
         // sanitizers it ends with their summary.)
         EXPECT_EQ(run.err.find("Converting"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "Converted " + c.name +
-                               ": 0.500 s at 22050 Hz\nInserting into opening_plugin.rco...\nPatching the fileheader "
-                               "now...\nAll done!\n");
+        // FFmpeg's Vorbis decoder gives nothing for a stream's first packet
+        // (256 samples here): its sound may be that much shorter.
+        double seconds = 0;
+        EXPECT_EQ(std::sscanf(run.out.c_str(), ("Converted " + c.name + ": %lf s at 22050 Hz").c_str(), &seconds), 1)
+            << run.out;
+        EXPECT_TRUE(c.exact ? seconds == 0.5 : seconds >= 0.488 && seconds <= 0.5) << run.out;
+        EXPECT_EQ(run.out.substr(run.out.find('\n') + 1),
+                  "Inserting into opening_plugin.rco...\nPatching the fileheader now...\nAll done!\n");
         const Bytes after = ReadAll(opening);
         if (c.exact) {
             EXPECT_EQ(after, InsertedOpening(before, CopyOf(tone))) << c.name;
@@ -270,21 +276,22 @@ TEST_F(CliTest, InsertRefusesWhatCannotBeConverted) {
 }
 
 #ifdef __linux__
-// Only a conversion loads Qt: every other command runs on the core alone.
-// The dynamic loader's own record of what it loads tells.
-TEST_F(CliTest, OnlyAConversionLoadsQt) {
+// No command loads Qt; FFmpeg's decoder library only a conversion or a
+// measure. The dynamic loader's own record of what it loads tells.
+TEST_F(CliTest, OnlyAConversionOrAMeasureLoadsFfmpeg) {
     const std::filesystem::path menu = dir / "topmenu_plugin.rco", opening = dir / "opening_plugin.rco";
     WriteAll(menu, FullMenuFile(English()).bytes);
     WriteAll(opening, OpeningAtToneRate());
     WriteAll(dir / "sound.vag", VagSound(startsound::SoundLength, 9));
     WriteAll(dir / "tone.wav", WavFile(Tone(0.2, 10000)));
-    const auto loadsQt = [](const std::vector<std::string>& args) {
+    const auto loaded = [](const std::vector<std::string>& args) {
         setenv("LD_DEBUG", "libs", 1);
         const ProgramRun run = Cli(args);
         unsetenv("LD_DEBUG");
         EXPECT_EQ(run.status, 0) << ::testing::PrintToString(args) << run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 400));
         EXPECT_NE(run.err.find("find library=libc.so"), std::string::npos) << "no record of the loader";
-        return run.err.find("libQt6") != std::string::npos;
+        EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << ::testing::PrintToString(args);
+        return run.err.find("find library=libavcodec") != std::string::npos;
     };
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"captions", P(menu), "--edition", "en"},
@@ -294,10 +301,72 @@ TEST_F(CliTest, OnlyAConversionLoadsQt) {
              {"extract", P(opening)},
              {"insert", P(opening), P(dir / "sound.vag")},
          })
-        EXPECT_FALSE(loadsQt(args)) << ::testing::PrintToString(args);
-    EXPECT_TRUE(loadsQt({"insert", P(opening), P(dir / "tone.wav")}));
+        EXPECT_FALSE(loaded(args)) << ::testing::PrintToString(args);
+    EXPECT_TRUE(loaded({"info", P(opening)}));
+    EXPECT_TRUE(loaded({"insert", P(opening), P(dir / "tone.wav")}));
 }
 #endif
+
+// info: an opening file's sound, a VAG file's and a sound file's; the same
+// tone measures the same loudness each way (within the VAG's loss); --json
+// says what the plain form does; a sound too short to measure says so.
+TEST_F(CliTest, InfoOfEachKindOfFile) {
+    const std::vector<std::int16_t> tone = Tone(1.0, 12000);
+    WriteAll(dir / "opening_plugin.rco", InsertedOpening(OpeningFile(5), CopyOf(tone)));
+    WriteAll(dir / "tone.vag", vagcodec::EncodeVag(tone, ToneRate, "tone"));
+    WriteAll(dir / "tone.wav", WavFile(tone));
+    WriteAll(dir / "short.wav", WavFile(Tone(0.3, 12000)));
+    struct Case {
+        std::string name, sound, channels, length;
+    };
+    // A VAG's length is its decoded samples', its leading silent block and
+    // the last block's filling among them, as the window's panel shows it.
+    char vagLength[16];
+    std::snprintf(vagLength, sizeof vagLength, "%.3f", double(vagcodec::DecodeVag(CopyOf(tone))->samples.size()) / ToneRate);
+    std::vector<double> measured;
+    for (const Case& c : std::vector<Case>{
+             {"opening_plugin.rco", "opening file, first copy", "1", vagLength},
+             {"tone.vag", "VAG file", "1", vagLength},
+             {"tone.wav", "sound file", "1", "1.000"},
+         }) {
+        const ProgramRun run = Cli({"info", P(dir / c.name)});
+        ASSERT_EQ(run.status, 0) << c.name << run.err;
+        const std::string start = "Sound: " + c.sound + "\nSample rate: 22050 Hz\nChannels: " + c.channels +
+                                  "\nLength: " + c.length + " s\nLoudness: ";
+        ASSERT_EQ(run.out.substr(0, start.size()), start) << run.out;
+        double lufs = 0, peak = 0;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + start.size(), "%lf LUFS, true peak %lf dBTP", &lufs, &peak), 2) << run.out;
+        // A 440 Hz sine at 12000 of 32768: -12.4 LUFS, its peak -8.7 dBTP, as
+        // the ffmpeg program's EBU R 128 filter measures its WAV.
+        EXPECT_NEAR(lufs, -12.4, 0.2) << c.name;
+        EXPECT_NEAR(peak, -8.7, 0.3) << c.name;
+        measured.push_back(lufs);
+
+        const ProgramRun json = Cli({"info", P(dir / c.name), "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        char lufsText[16];
+        std::snprintf(lufsText, sizeof lufsText, "%.1f", lufs);
+        EXPECT_EQ(json.out.rfind("{\"sound\":\"" + c.sound + "\",\"sampleRate\":22050,\"channels\":1,\"seconds\":" +
+                                     c.length + ",\"loudness\":\"measured\",\"lufs\":" + lufsText + ",",
+                                 0),
+                  0u)
+            << json.out;
+    }
+    EXPECT_NEAR(measured[0], measured[2], 0.3);
+    EXPECT_DOUBLE_EQ(measured[0], measured[1]);
+
+    const ProgramRun tooShort = Cli({"info", P(dir / "short.wav"), "--json"});
+    EXPECT_EQ(tooShort.status, 0) << tooShort.err;
+    EXPECT_NE(tooShort.out.find("\"loudness\":\"too short\",\"lufs\":null,\"truePeak\":null"), std::string::npos)
+        << tooShort.out;
+
+    WriteAll(dir / "text.mp3", Pattern(3000, 4));
+    const ProgramRun refused = Cli({"info", P(dir / "text.mp3")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.find("Nothing was written"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("is not a sound file that Quirnel can read"), std::string::npos) << refused.err;
+}
 
 #ifndef _WIN32
 // Runs a shell line with the program beside the test as $CLI; the status

@@ -19,7 +19,7 @@ using namespace clitest;
 TEST_F(CliTest, HelpVersionAndUsageErrors) {
     const ProgramRun help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"captions", "patch", "extract", "insert", "backups", "restore", "--version", "--yes"})
+    for (const char* command : {"captions", "patch", "extract", "insert", "backups", "restore", "info", "--version", "--yes"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     EXPECT_EQ(help.err, "");
     const ProgramRun version = Cli({"--version"});
@@ -41,6 +41,9 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
         {"insert", menu},
         {"restore", menu, "--copy"},
         {"backups", menu, menu},
+        {"info"},
+        {"info", menu, "--yes"},
+        {"info", menu, menu},
     };
     for (const auto& args : usageErrors) {
         const ProgramRun run = Cli(args);

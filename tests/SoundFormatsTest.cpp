@@ -260,7 +260,6 @@ TEST(Mp3Header, ReadsTheLameTagOfEachFrameLayout) {
         EXPECT_EQ(info->gapless->encoderDelay, c.tag.delay);
         EXPECT_EQ(info->gapless->padding, c.tag.padding);
         EXPECT_EQ(info->SoundSampleCount(), std::uint64_t{c.tag.frames} * c.samplesPerFrame - c.tag.delay - c.tag.padding);
-        EXPECT_EQ(info->SoundStart(), c.tag.delay + 529);
     }
 }
 
@@ -280,7 +279,6 @@ TEST(Mp3Header, WithoutTagsItStatesLess) {
     EXPECT_EQ(xingAlone->frameCount, 78u);
     EXPECT_FALSE(xingAlone->gapless);
     EXPECT_EQ(xingAlone->SoundSampleCount(), 78u * 1152);
-    EXPECT_EQ(xingAlone->SoundStart(), 0u);
 
     const std::optional<Mp3Info> soundFrame = ReadMp3(Mp3Start({.xing = false}));
     ASSERT_TRUE(soundFrame);
@@ -291,33 +289,6 @@ TEST(Mp3Header, WithoutTagsItStatesLess) {
     layer2[1] = 0xFD;  // Layer II
     for (const Bytes& other : {layer2, Bytes{'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'}, Bytes{0xFF, 0xFB}})
         EXPECT_FALSE(ReadMp3(other));
-}
-
-TEST(Mp3Header, SoundRangeFollowsWhatTheDecoderLeftIn) {
-    // 78 frames of 1152: 89856 samples, 88200 of them sound, from sample 1105.
-    const Mp3Info info = *ReadMp3(Mp3Start({}));
-    struct Case {
-        const char* name;
-        std::uint64_t decoded;
-        std::uint32_t rate;
-        SampleRange range;
-    } cases[] = {
-        {"every frame's samples", 89856, 44100, {1105, 88200}},
-        {"delay and padding left out already", 88200, 44100, {0, 88200}},
-        {"every frame's, at half the rate", 44928, 22050, {553, 44100}},
-        {"left out already, at half the rate", 44100, 22050, {0, 44100}},
-        {"cut short", 40000, 44100, {0, 40000}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const SampleRange range = Mp3SoundRange(info, c.decoded, c.rate);
-        EXPECT_EQ(range.first, c.range.first);
-        EXPECT_EQ(range.count, c.range.count);
-    }
-    // No LAME extension: nothing is known to cut.
-    const SampleRange whole = Mp3SoundRange(*ReadMp3(Mp3Start({.encoder = ""})), 89856, 44100);
-    EXPECT_EQ(whole.first, 0u);
-    EXPECT_EQ(whole.count, 89856u);
 }
 
 TEST(SoundFacts, StatedLengthsAndVerdicts) {

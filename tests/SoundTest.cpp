@@ -1,10 +1,8 @@
 // The "Sound: " panel and the insertion of sound files of any format, driven
 // through the real main window as a user drives it. Every sound is synthetic: VAG
-// images made by the codec, WAV files written here, FLAC, Ogg and MP3 files
-// made by ffmpeg at test time. Playback goes to a PulseAudio server of the
+// images made by the codec, WAV files written here, files of every other
+// format made by ffmpeg at test time. Playback goes to a PulseAudio server of the
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
-#include <QAudioBuffer>
-#include <QAudioFormat>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -17,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -24,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -32,8 +32,6 @@
 #include "app/SoundPanel.h"
 #include "app/Waveform.h"
 #include "backups/Backups.h"
-#include "soundconversion/MonoMixer.h"
-#include "soundconversion/SoundSourceHook.h"
 #include "startsound/StartupSound.h"
 #include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
@@ -149,17 +147,21 @@ private:
     std::atomic<std::uint64_t> bytes_{0};
 };
 
-// A source that never delivers a byte, as a network drive that hangs.
-class StalledSource final : public QIODevice {
+// Makes every read of one file slow while it lives, as a slow network drive
+// does: a decoder that reads it runs long enough to be cancelled.
+class SlowReads {
 public:
-    StalledSource() { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 0; }
-    bool atEnd() const override { return false; }
+    SlowReads(const std::filesystem::path& path, int msEach) : path_(path) {
+        fileio::SetFaultHook([this, msEach](const fileio::OperationInfo& operation) {
+            if (operation.operation == fileio::Operation::Read && operation.path == path_)
+                QThread::msleep(static_cast<unsigned long>(msEach));
+            return fileio::Fault::None;
+        });
+    }
+    ~SlowReads() { fileio::SetFaultHook({}); }
 
-protected:
-    qint64 readData(char*, qint64) override { return 0; }
-    qint64 writeData(const char*, qint64) override { return -1; }
+private:
+    std::filesystem::path path_;
 };
 
 QStringList PactlShort(const QString& what) {
@@ -235,7 +237,6 @@ private slots:
     void refusedWithNothingWritten();
     void conversionEndsWithNothingWritten_data();
     void conversionEndsWithNothingWritten();
-    void silentDecoderEndsInTheErrorBox();
     void wavWithoutItsHeaderIsRefusedAtOnce();
     void implausibleRateIsNotUsed_data();
     void implausibleRateIsNotUsed();
@@ -244,9 +245,17 @@ private slots:
     void mp3KeepsItsLength_data();
     void mp3KeepsItsLength();
     void previewShowsAConvertedSoundNotYetWritten();
+    void everyFormatConverts_data();
+    void everyFormatConverts();
+    void soundStartsWhereTheSourceDoes_data();
+    void soundStartsWhereTheSourceDoes();
+    void hourLongMp3IsRefusedBeforeDecoding_data();
+    void hourLongMp3IsRefusedBeforeDecoding();
+    void failedReadMidDecodeIsAReadError();
+    void panelShowsTheLoudness_data();
+    void panelShowsTheLoudness();
     void writeQuestionDecides_data();
     void writeQuestionDecides();
-    void mixerTakesAnyFormat();
     void playAndStopThroughTheAudioServer();
     void playIsDisabledWithoutAudioOutput();
     void soundWithoutTheLibrary();
@@ -396,8 +405,10 @@ void SoundTest::panelFollowsEachInsertion() {
     WriteAll(vagPath, vagcodec::EncodeVag(vagSound, 11025, "new"));
     Insert(vagPath);
     const Seen dialog = answers->Take().value(0);
-    QCOMPARE(dialog.filters, (QStringList{"VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)", "VAG (*.vag)",
-                                          "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
+    QCOMPARE(dialog.filters,
+             (QStringList{"VAG and sound files (*.vag *.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)",
+                          "VAG (*.vag)", "Sound files (*.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)",
+                          "All (*)"}));
     QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
     CheckShows(vagSound, 11025);
 
@@ -489,8 +500,10 @@ void SoundTest::insertsAnySoundFile() {
     const QRegularExpressionMatch match = conversion.match(lines[0]);
     QVERIFY2(match.hasMatch(), qPrintable(lines[0]));
     const double seconds = match.captured(1).toDouble();
-    // An MP3's encoder delay and padding are left out: every format gives its second.
-    QVERIFY2(seconds >= 1.0 && seconds <= 1.01, qPrintable(lines[0]));
+    // An MP3's encoder delay and padding are left out: every format gives its
+    // second, but for the first short block of a Vorbis stream (128 samples
+    // at 48000 Hz), which FFmpeg's decoder does not give.
+    QVERIFY2(seconds >= 0.997 && seconds <= 1.01, qPrintable(lines[0]));
     QCOMPARE(lines.mid(1), (QStringList{"Inserting into opening_plugin.rco...", "Patching the fileheader now...",
                                         "All done!"}));
     QVERIFY2(ReadAll(soundPath) == userFile, "the user's file is only read");
@@ -506,7 +519,7 @@ void SoundTest::insertsAnySoundFile() {
     QCOMPARE(vagcodec::NameText(*vagcodec::ParseVagHeader(copy)), std::string("ColdBoot.aif"));
     const Heard heard = Listen(inserted);
     QCOMPARE(heard.rate, static_cast<std::uint32_t>(rate));
-    QVERIFY2(heard.samples >= std::size_t(rate) && heard.samples <= std::size_t(rate * 1.01) + 2 * 28,
+    QVERIFY2(heard.samples >= std::size_t(rate * 0.997) && heard.samples <= std::size_t(rate * 1.01) + 2 * 28,
              qPrintable(QString::number(heard.samples)));
     QVERIFY2(heard.peak > amplitude * 0.9 && heard.peak < amplitude * 1.1, qPrintable(QString::number(heard.peak)));
     QVERIFY2(heard.crossings >= 436 && heard.crossings <= 444, qPrintable(QString::number(heard.crossings)));
@@ -671,6 +684,20 @@ void SoundTest::refusedWithNothingWritten_data() {
     QTest::newRow("MP3 of 10 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
                                        << tooLong << 25;
     QTest::newRow("Ogg of 10 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 25;
+    // Formats without a header check of the program's own: what FFmpeg makes of them.
+    const QString notASound = "%1 is not a sound file that Quirnel can read\\. Nothing was written\\.\\n"
+                              "The decoder said: .+";
+    // ffmpeg puts an M4A's index (its moov box) at its end.
+    QTest::newRow("M4A cut in half") << "cut.m4a" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << notASound << 0;
+    const Bytes text{'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd', '\n'};
+    for (const char* name : {"text.m4a", "text.opus", "text.caf", "text.aiff"})
+        QTest::newRow(name) << name << text << QStringList() << 100 << 0 << notASound << 0;
+    // Refused from the length its container states, before decoding; at
+    // 8000 Hz, which encodes quickly.
+    QTest::newRow("M4A of 10 minutes")
+        << "long.m4a" << Bytes()
+        << QStringList{"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=8000:amplitude=0.1", "-b:a", "16k"}
+        << 100 << 0 << tooLong << 25;
 }
 
 void SoundTest::refusedWithNothingWritten() {
@@ -717,7 +744,7 @@ void SoundTest::refusedWithNothingWritten() {
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
 }
 
-// A decoder whose source delivers nothing runs long enough for the progress
+// A decoder whose file is read slowly runs long enough for the progress
 // to show, without the wait cursor over its Cancel button. From its start the
 // window takes no input: what is typed, clicked or dropped on it meanwhile
 // reaches nothing, also in the half second before the progress shows. Cancel
@@ -738,8 +765,9 @@ void SoundTest::conversionEndsWithNothingWritten() {
 #ifdef Q_OS_WIN
     QSKIP("made by ffmpeg, a program of the build machine");
 #endif
+    // 3 s of 48 kHz stereo: about ten reads of the decoder's, each slowed down.
     const auto soundPath = *folder / "long.flac";
-    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "3", ToQString(soundPath)}));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.5", "-ac", "2", "-t", "3", ToQString(soundPath)}));
     ChooseOpening(OpeningWith(Tone(2.0, 22050, 440, 8000), 22050));
     // Another opening file and a VAG, for drops while the conversion runs.
     const auto otherOpening = *folder / "other" / "opening_plugin.rco";
@@ -749,12 +777,7 @@ void SoundTest::conversionEndsWithNothingWritten() {
     WriteAll(vagPath, CopyOf(Tone(0.5, 22050, 440, 8000), 22050));
     const Folder before = Snapshot(folder->path());
     const QString openingShown = Control<QLineEdit>(QStringLiteral("openingPathField"))->text();
-    struct Hook {
-        Hook() {
-            SetSoundSourceHook([](QIODevice&) { return std::unique_ptr<QIODevice>(new StalledSource); });
-        }
-        ~Hook() { SetSoundSourceHook({}); }
-    } hook;
+    const SlowReads slow(soundPath, 300);
     QLineEdit* edit = CaptionEdit(1);
     const QString text = edit->text();
     // Keys as a user types them ahead: into an edit, and Enter for a box; a
@@ -823,37 +846,6 @@ void SoundTest::conversionEndsWithNothingWritten() {
     QTest::qWait(50);
     QCOMPARE(mainWindow->isVisible(), !how.endsWith("close, Yes"));
     QVERIFY(mainWindow->isEnabled());
-}
-
-// A decoder that neither delivers sound nor ends: the progress shows, and
-// after 10 s the error box. GStreamer waits on a source that delivers
-// nothing; what Media Foundation does with one is its own.
-void SoundTest::silentDecoderEndsInTheErrorBox() {
-#ifdef Q_OS_WIN
-    QSKIP("a source that delivers nothing stalls GStreamer's decoder");
-#endif
-    const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
-    ChooseOpening(opening);
-    const auto soundPath = *folder / "tone.wav";
-    WriteAll(soundPath, WavFile(Tone(0.5, 22050, 440, 8000), 1, 22050));
-    const Folder before = Snapshot(folder->path());
-    struct Hook {
-        Hook() {
-            SetSoundSourceHook([](QIODevice&) { return std::unique_ptr<QIODevice>(new StalledSource); });
-        }
-        ~Hook() { SetSoundSourceHook({}); }
-    } hook;
-
-    QElapsedTimer timer;
-    timer.start();
-    Insert(soundPath, true);
-    const Seen box = answers->Take().value(1);
-    QCOMPARE(box.kind, QStringLiteral("box"));
-    QCOMPARE(box.text, "Cannot convert \"" + ToQString(soundPath) +
-                           "\": the decoder neither delivered sound nor ended for 10 s. Nothing was written.");
-    QVERIFY(Snapshot(folder->path()) == before);
-    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 // A recording whose header was never written ("RIFF", size 0xFFFFFFFF,
@@ -1001,26 +993,31 @@ void SoundTest::stereoIsAsLoudAsItsMono() {
 }
 
 // An MP3 of 2 s converts to 2 s: its encoder delay and padding are left
-// out, and the sound starts where the source did.
+// out, and the sound starts where the source did. One of 4 s fills the room
+// at 44100 Hz: the length its frames add up to, delay and padding counted,
+// would not fit.
 void SoundTest::mp3KeepsItsLength_data() {
     QTest::addColumn<int>("sourceRate");
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("openingRate");
-    QTest::newRow("44100 Hz stereo") << 44100 << 2 << 44100;
-    QTest::newRow("44100 Hz mono, at 22050 Hz") << 44100 << 1 << 22050;
-    QTest::newRow("22050 Hz mono (MPEG-2)") << 22050 << 1 << 22050;
-    QTest::newRow("48000 Hz stereo, at 44100 Hz") << 48000 << 2 << 44100;
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("44100 Hz stereo") << 44100 << 2 << 44100 << 2;
+    QTest::newRow("44100 Hz mono, at 22050 Hz") << 44100 << 1 << 22050 << 2;
+    QTest::newRow("22050 Hz mono (MPEG-2)") << 22050 << 1 << 22050 << 2;
+    QTest::newRow("48000 Hz stereo, at 44100 Hz") << 48000 << 2 << 44100 << 2;
+    QTest::newRow("48000 Hz stereo, 4 s at 44100 Hz") << 48000 << 2 << 44100 << 4;
 }
 
 void SoundTest::mp3KeepsItsLength() {
     QFETCH(int, sourceRate);
     QFETCH(int, channels);
     QFETCH(int, openingRate);
+    QFETCH(int, seconds);
 #ifdef Q_OS_WIN
     QSKIP("made by ffmpeg, a program of the build machine");
 #endif
     const auto soundPath = *folder / "tone.mp3";
-    QVERIFY(Ffmpeg(FfmpegTone(2, sourceRate) + QStringList{"-ac", QString::number(channels), ToQString(soundPath)}));
+    QVERIFY(Ffmpeg(FfmpegTone(seconds, sourceRate) + QStringList{"-ac", QString::number(channels), ToQString(soundPath)}));
     ChooseOpening(OpeningWith(Tone(0.2, openingRate, 440, 8000), openingRate));
     InsertAndWrite(soundPath);
     QCOMPARE(answers->Take().size(), 2);
@@ -1028,7 +1025,7 @@ void SoundTest::mp3KeepsItsLength() {
         QRegularExpression(QStringLiteral("^Converted tone.mp3: (\\d+\\.\\d{3}) s at %1 Hz$").arg(openingRate))
             .match(LogLines().value(0));
     QVERIFY2(match.hasMatch(), qPrintable(LogLines().value(0)));
-    QVERIFY2(std::abs(match.captured(1).toDouble() - 2.0) <= 0.010, qPrintable(LogLines().value(0)));
+    QVERIFY2(std::abs(match.captured(1).toDouble() - seconds) <= 0.010, qPrintable(LogLines().value(0)));
 
     // Where the tone is heard, after the VAG's leading silent block.
     const Bytes inserted = ReadAll(OpeningPath());
@@ -1042,7 +1039,8 @@ void SoundTest::mp3KeepsItsLength() {
             last = n - vagcodec::SamplesPerBlock;
         }
     QVERIFY2(first <= std::size_t(openingRate) * 5 / 1000, qPrintable(QString::number(first)));
-    QVERIFY2(last >= std::size_t(openingRate) * 1990 / 1000 && last <= std::size_t(openingRate) * 2010 / 1000,
+    QVERIFY2(last >= std::size_t(openingRate) * (seconds * 1000 - 10) / 1000 &&
+                 last <= std::size_t(openingRate) * (seconds * 1000 + 10) / 1000,
              qPrintable(QString::number(last)));
 }
 
@@ -1066,6 +1064,9 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     QCOMPARE(panel->title(), QStringLiteral("Sound: not yet written"));
     QVERIFY(panel->ShowsPreview());
     CheckShows(converted.samples, 22050);
+    // The preview's own loudness: a quieter tone than the file's.
+    const QString previewLoudness = Shown("loudnessLabel");
+    QVERIFY2(previewLoudness.startsWith("Loudness: -") && previewLoudness.endsWith(" dBTP"), qPrintable(previewLoudness));
     if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink") {
         QVERIFY2(PlayButton()->isEnabled(), qPrintable(PlayButton()->toolTip()));
         QVERIFY(!Control(QStringLiteral("noOutputLabel"))->isVisible());
@@ -1076,6 +1077,8 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     QCOMPARE(panel->title(), QStringLiteral("Sound: "));
     QVERIFY(!panel->ShowsPreview());
     CheckShows(inFile, 22050);
+    QVERIFY2(Shown("loudnessLabel").startsWith("Loudness: -") && Shown("loudnessLabel") != previewLoudness,
+             qPrintable(Shown("loudnessLabel")));
     QVERIFY(answers->Take().isEmpty());
 }
 
@@ -1189,34 +1192,6 @@ void SoundTest::writeQuestionDecides() {
     }
 }
 
-// Buffers that a backend gives in another format than asked for: mixed down
-// to mono and brought to the rate asked for.
-void SoundTest::mixerTakesAnyFormat() {
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Float);
-    format.setChannelCount(2);
-    format.setSampleRate(48000);
-    std::vector<float> frames;
-    for (int n = 0; n < 4800; ++n) frames.insert(frames.end(), {0.5f, -0.25f});
-    const QByteArray data(reinterpret_cast<const char*>(frames.data()), qsizetype(frames.size() * sizeof(float)));
-    TMonoMixer mixer;
-    mixer.Add(QAudioBuffer(data, format));
-    mixer.Add(QAudioBuffer(data, format));
-
-    const Samples same = mixer.Samples(48000);
-    QCOMPARE(same.size(), std::size_t{9600});
-    QVERIFY(std::all_of(same.begin(), same.end(), [](std::int16_t s) { return s == 4096; }));
-    const Samples half = mixer.Samples(24000);
-    QCOMPARE(half.size(), std::size_t{4800});
-    QVERIFY(std::all_of(half.begin(), half.end(), [](std::int16_t s) { return s == 4096; }));
-
-    format.setSampleFormat(QAudioFormat::UInt8);
-    format.setChannelCount(1);
-    TMonoMixer bytes;
-    bytes.Add(QAudioBuffer(QByteArray("\x80\xC0\x40", 3), format));
-    QCOMPARE(bytes.Samples(48000), (Samples{0, 16384, -16384}));
-}
-
 void SoundTest::playAndStopThroughTheAudioServer() {
     if (qgetenv("QUIRNEL_TEST_AUDIO") != "null-sink") QSKIP("needs the tests' audio server: run through CTest");
     ChooseOpening(OpeningWith(Tone(1.0, 22050, 440, 16000), 22050));
@@ -1294,11 +1269,263 @@ void SoundTest::soundWithoutTheLibrary() {
     const Seen box = answers->Take().value(1);
     QCOMPARE(box.kind, QStringLiteral("box"));
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.startsWith("Cannot convert \"" + ToQString(soundPath) + "\": Qt Multimedia could not be loaded ("),
+    QVERIFY2(box.text.startsWith("Cannot convert \"" + ToQString(soundPath) + "\": FFmpeg's decoder could not be loaded ("),
              qPrintable(box.text));
     QVERIFY2(box.text.endsWith(" Nothing was written."), qPrintable(box.text));
     QVERIFY(Snapshot(folder->path()) == before);
     QCOMPARE(LogLines(), QStringList{"Nothing was written."});
+}
+
+namespace {
+
+// quirnel-cli's insert with --yes, as a script runs it: its exit status.
+int CliInsert(const std::filesystem::path& opening, const std::filesystem::path& sound) {
+    QProcess cli;
+    cli.start(QStringLiteral(QUIRNEL_TEST_CLI), {"insert", ToQString(opening), ToQString(sound), "--yes"});
+    if (!cli.waitForFinished(60000)) return -1;
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+// The sound of the first copy as the ffmpeg program decodes the VAG, less
+// the VAG's leading silent block.
+Samples DecodedByFfmpeg(const Bytes& opening, const std::filesystem::path& folder) {
+    const auto vag = folder / "first-copy.vag";
+    WriteAll(vag, Slice(opening, SoundStart, SoundLength));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-i", ToQString(vag), "-f", "s16le", "-"});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    Samples samples(static_cast<std::size_t>(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (samples.size() < vagcodec::SamplesPerBlock) return {};
+    return Samples(samples.begin() + vagcodec::SamplesPerBlock, samples.end());
+}
+
+// Integrated loudness and true peak as the ffmpeg program's ebur128 filter
+// measures a 16-bit mono WAV of the samples.
+std::pair<double, double> LoudnessByFfmpeg(const Samples& samples, int rate, const std::filesystem::path& folder) {
+    const auto wav = folder / "measured.wav";
+    WriteAll(wav, WavFile(samples, 1, rate));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostats", "-i", ToQString(wav), "-af", "ebur128=peak=true", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(30000)) return {0, 0};
+    const QString said = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    const auto last = [&said](const QString& pattern) {
+        QRegularExpressionMatchIterator matches = QRegularExpression(pattern).globalMatch(said);
+        double value = 0;
+        while (matches.hasNext()) value = matches.next().captured(1).toDouble();
+        return value;
+    };
+    return {last(QStringLiteral("I:\\s+(-?[\\d.]+) LUFS")), last(QStringLiteral("Peak:\\s+(-?[\\d.]+) dBFS"))};
+}
+
+}  // namespace
+
+// The folder of tools/make-test-sounds.sh's files: QUIRNEL_TEST_SOUNDS where
+// they were made beforehand (the Windows tests), else made here once, on a
+// system that has the ffmpeg program; empty when there are none.
+std::filesystem::path TestSounds() {
+    static const std::filesystem::path folder = [] {
+        if (const QString given = qEnvironmentVariable("QUIRNEL_TEST_SOUNDS"); !given.isEmpty())
+            return std::filesystem::path(given.toStdU16String());
+#ifdef Q_OS_WIN
+        return std::filesystem::path();
+#else
+        static TempDir made;
+        const bool ok = QProcess::execute(QStringLiteral(QUIRNEL_TEST_MAKE_SOUNDS), {ToQString(made.path())}) == 0;
+        return ok ? made.path() : std::filesystem::path();
+#endif
+    }();
+    return folder;
+}
+
+// Every format the program converts, each made by ffmpeg from one sound (a
+// second of a 440 Hz tone at 48000 Hz, in stereo; tools/make-test-sounds.sh),
+// converts through the window's insertion, and quirnel-cli writes the same
+// bytes from it.
+void SoundTest::everyFormatConverts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("longest");  // seconds
+    QTest::newRow("WAV, PCM") << "pcm.wav" << 1.0;
+    QTest::newRow("WAV, float") << "float.wav" << 1.0;
+    QTest::newRow("WAV, A-law") << "alaw.wav" << 1.0;
+    QTest::newRow("WAV, mu-law") << "mulaw.wav" << 1.0;
+    // Its last block filled up with silence, which the decoder gives.
+    QTest::newRow("WAV, IMA ADPCM") << "ima-adpcm.wav" << 1.03;
+    QTest::newRow("AIFF") << "tone.aiff" << 1.0;
+    QTest::newRow("FLAC") << "tone.flac" << 1.0;
+    QTest::newRow("Ogg Vorbis") << "tone.ogg" << 1.0;
+    QTest::newRow("Opus") << "tone.opus" << 1.0;
+    QTest::newRow("MP3") << "tone.mp3" << 1.0;
+    QTest::newRow("AAC in M4A") << "tone.m4a" << 1.01;
+    // A raw AAC stream states no encoder delay: taken as decoded.
+    QTest::newRow("AAC, raw") << "tone.aac" << 1.05;
+    QTest::newRow("ALAC in CAF") << "alac.caf" << 1.0;
+}
+
+void SoundTest::everyFormatConverts() {
+    QFETCH(QString, name);
+    QFETCH(double, longest);
+    if (TestSounds().empty()) QSKIP("no sound files: QUIRNEL_TEST_SOUNDS names none, and ffmpeg made none");
+    const auto soundPath = *folder / name.toStdString();
+    std::filesystem::copy_file(TestSounds() / name.toStdString(), soundPath);
+    const Bytes opening = OpeningWith(Tone(0.2, 22050, 440, 8000), 22050);
+    ChooseOpening(opening);
+    InsertAndWrite(soundPath);
+    QCOMPARE(answers->Take().size(), 2);
+    QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
+    const Bytes inserted = ReadAll(OpeningPath());
+    const Heard heard = Listen(inserted);
+    QCOMPARE(heard.rate, 22050u);
+    // The VAG's leading block, and up to 28 samples of its last.
+    QVERIFY2(heard.samples >= 22050 * 0.997 && heard.samples <= 22050 * longest + 2 * 28,
+             qPrintable(QString::number(heard.samples)));
+    QVERIFY2(heard.peak > 2896 * 0.9 && heard.peak < 2896 * 1.1, qPrintable(QString::number(heard.peak)));
+    QVERIFY2(heard.crossings >= 436 && heard.crossings <= 444, qPrintable(QString::number(heard.crossings)));
+
+    const auto cliOpening = *folder / "cli" / "opening_plugin.rco";
+    std::filesystem::create_directories(cliOpening.parent_path());
+    WriteAll(cliOpening, opening);
+    QCOMPARE(CliInsert(cliOpening, soundPath), 0);
+    QVERIFY2(ReadAll(cliOpening) == inserted, "quirnel-cli and the window write the same sound");
+}
+
+// A click at 0.5 s in a second of silence is at 0.5 s (within 1 ms) in the
+// VAG, as the ffmpeg program decodes it: the encoder's delay and padding
+// (MP3's LAME tag, M4A's edit list) are left out, and the resampler keeps
+// the time. The WAV is the measure's own check.
+void SoundTest::soundStartsWhereTheSourceDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("WAV") << "click.wav";
+    QTest::newRow("MP3") << "click.mp3";
+    QTest::newRow("M4A") << "click.m4a";
+}
+
+void SoundTest::soundStartsWhereTheSourceDoes() {
+    QFETCH(QString, name);
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    // A millisecond's pulse at 0.5 s, at 44100 Hz; converted at 22050 Hz.
+    Samples click(44100, 0);
+    for (std::size_t n = 22050; n < 22050 + 44; ++n) click[n] = 20000;
+    const auto source = *folder / "source.wav";
+    WriteAll(source, WavFile(click, 1, 44100));
+    const auto soundPath = *folder / name.toStdString();
+    if (!name.endsWith(".wav")) QVERIFY(Ffmpeg({"-i", ToQString(source), ToQString(soundPath)}));
+    else std::filesystem::copy_file(source, soundPath);
+    WriteAll(OpeningPath(), OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
+    QCOMPARE(CliInsert(OpeningPath(), soundPath), 0);
+
+    const Samples heard = DecodedByFfmpeg(ReadAll(OpeningPath()), folder->path());
+    QVERIFY(!heard.empty());
+    const auto loudest = std::max_element(heard.begin(), heard.end(), [](std::int16_t a, std::int16_t b) {
+        return std::abs(int{a}) < std::abs(int{b});
+    });
+    // The pulse's middle, where a lossy encoder leaves its loudest sample.
+    const double at = double(loudest - heard.begin()) / 22050;
+    QVERIFY2(std::abs(at - (0.5 + 0.0005)) <= 0.001, qPrintable(QString::number(at, 'f', 5)));
+}
+
+// An hour-long MP3 is refused from what it states before any decoding: with
+// its Xing tag by the program's own header check, without one by FFmpeg's
+// length from its bit rate. Quickly, after reading little of it, nothing written.
+void SoundTest::hourLongMp3IsRefusedBeforeDecoding_data() {
+    QTest::addColumn<bool>("xing");
+    QTest::newRow("with its Xing tag") << true;
+    QTest::newRow("without") << false;
+}
+
+void SoundTest::hourLongMp3IsRefusedBeforeDecoding() {
+    QFETCH(bool, xing);
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    const auto soundPath = *folder / "hour.mp3";
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "3600", "-b:a", "8k", "-write_xing",
+                    xing ? "1" : "0", ToQString(soundPath)}));
+    WriteAll(OpeningPath(), OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
+    const Folder before = Snapshot(folder->path());
+    const ReadCounter counter(soundPath);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        soundconversion::ConvertSoundFile(OpeningPath(), soundPath, {});
+        QFAIL("converted");
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(QRegularExpression(QStringLiteral("is 3600\\.\\d{3} s long: at 22050 Hz the longest sound that fits "
+                                                   "is 8\\.001 s\\. Nothing was written\\.$"))
+                     .match(QString::fromUtf8(error.what()))
+                     .hasMatch(),
+                 error.what());
+    }
+    QVERIFY2(timer.elapsed() <= 100, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(counter.Bytes() <= 2u << 20, qPrintable(QString::number(counter.Bytes())));
+    QVERIFY(Snapshot(folder->path()) == before);
+}
+
+// A read of the sound file that fails while FFmpeg decodes it ends the
+// conversion with that read error, in the window's box (as a file that
+// cannot be opened is), nothing written.
+void SoundTest::failedReadMidDecodeIsAReadError() {
+#ifdef Q_OS_WIN
+    QSKIP("made by ffmpeg, a program of the build machine");
+#endif
+    const auto soundPath = *folder / "noise.flac";
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.5", "-ac", "2", "-t", "3", ToQString(soundPath)}));
+    const std::uint64_t size = std::filesystem::file_size(soundPath);
+    ChooseOpening(OpeningWith(Tone(0.2, 22050, 440, 8000), 22050));
+    const Folder before = Snapshot(folder->path());
+    std::atomic<int> failed{0};
+    fileio::SetFaultHook([&](const fileio::OperationInfo& operation) {
+        if (operation.operation != fileio::Operation::Read || operation.path != soundPath) return fileio::Fault::None;
+        // A read past the file's first half: the header and the first packets are read and decoded.
+        if (operation.offset < size / 2) return fileio::Fault::None;
+        ++failed;
+        return fileio::Fault::Fail;
+    });
+    Insert(soundPath, true);
+    fileio::SetFaultHook({});
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.kind, QStringLiteral("box"));
+    QVERIFY2(failed > 0, "the hook saw the decoder's reads");
+    QVERIFY2(box.text.startsWith("Cannot read from \"" + ToQString(soundPath) + "\""), qPrintable(box.text));
+    QVERIFY(Snapshot(folder->path()) == before);
+}
+
+// The loudness line: what the ffmpeg program's own EBU R 128 measure says of
+// the same samples (within 0.2 dB); a sound too short or too quiet says so.
+void SoundTest::panelShowsTheLoudness_data() {
+    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<QString>("shown");  // empty: measured
+    QTest::newRow("a tone, then silence") << Tone(1.0, 22050, 440, 16000, 1.0) << QString();
+    QTest::newRow("a quiet tone") << Tone(2.0, 22050, 1000, 300) << QString();
+    QTest::newRow("0.3 s") << Tone(0.3, 22050, 440, 16000)
+                           << QStringLiteral("Loudness: too short to measure (under 0.4 s)");
+    QTest::newRow("silence") << Samples(22050, 0) << QStringLiteral("Loudness: too quiet to measure");
+}
+
+void SoundTest::panelShowsTheLoudness() {
+    QFETCH(Samples, samples);
+    QFETCH(QString, shown);
+    ChooseOpening(OpeningWith(samples, 22050));
+    const QString line = Shown("loudnessLabel");
+    if (!shown.isEmpty()) {
+        QCOMPARE(line, shown);
+        return;
+    }
+#ifdef Q_OS_WIN
+    QSKIP("measured against ffmpeg, a program of the build machine");
+#endif
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Loudness: (-?\\d+\\.\\d) LUFS, true peak (-?\\d+\\.\\d) dBTP$")).match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+    const auto decoded = vagcodec::DecodeVag(CopyOf(samples, 22050));
+    QVERIFY(decoded);
+    const auto [lufs, peak] = LoudnessByFfmpeg(decoded->samples, 22050, folder->path());
+    QVERIFY2(std::abs(match.captured(1).toDouble() - lufs) <= 0.2, qPrintable(line + " against " + QString::number(lufs)));
+    QVERIFY2(std::abs(match.captured(2).toDouble() - peak) <= 0.2, qPrintable(line + " against " + QString::number(peak)));
 }
 
 QTEST_MAIN(SoundTest)

@@ -142,8 +142,9 @@ static QString Mappings() {
     return QString::fromLocal8Bit(maps.readAll());
 }
 
-// Qt Multimedia and the libraries it brings are loaded on the first sound, not
-// for a window that has shown none. Nor is any face but the window's own read.
+// Qt Multimedia and the libraries it brings, and FFmpeg's and libebur128 in
+// the decoder library, are loaded on the first sound, not for a window that
+// has shown none. Nor is any face but the window's own read.
 void StartUpTest::loadsNoMoreThanTheWindowNeeds() {
     const auto loaded = [] {
         const QString all = Mappings();
@@ -151,7 +152,9 @@ void StartUpTest::loadsNoMoreThanTheWindowNeeds() {
         // Nor does the window's icon, or the menu bar's, load the image format
         // plugins: the one is raw pixels, the other drawn.
         for (const QString& name : {QStringLiteral("libQt6Multimedia"), QStringLiteral("libquirnel_sound"),
-                                    QStringLiteral("libquirnel_decoder"), QStringLiteral("libpulse"),
+                                    QStringLiteral("libquirnel_decoder"), QStringLiteral("libavformat"),
+                                    QStringLiteral("libavcodec"), QStringLiteral("libswresample"),
+                                    QStringLiteral("libebur128"), QStringLiteral("libpulse"),
                                     QStringLiteral("imageformats/")})
             if (all.contains(name)) found << name;
         return found.join(u' ');

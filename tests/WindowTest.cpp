@@ -798,8 +798,10 @@ void WindowTest::soundRoadExtractsAndInserts() {
     // Where the opening file is; VAG and sound files shown together first.
     QCOMPARE(vagDialog.folder, ToQString(folder->path()));
 #if QUIRNEL_SOUND
-    QCOMPARE(vagDialog.filters, (QStringList{"VAG and sound files (*.vag *.wav *.flac *.ogg *.mp3)", "VAG (*.vag)",
-                                             "Sound files (*.wav *.flac *.ogg *.mp3)", "All (*)"}));
+    QCOMPARE(vagDialog.filters,
+             (QStringList{"VAG and sound files (*.vag *.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)",
+                          "VAG (*.vag)", "Sound files (*.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3 *.m4a *.aac *.caf)",
+                          "All (*)"}));
 #else
     QCOMPARE(vagDialog.filters, (QStringList{"VAG (*.vag)", "All (*)"}));
 #endif

@@ -58,6 +58,9 @@ depends=$(dpkg-deb -f "$package" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || { echo "Depends lacks Qt Widgets: $depends"; status=1; }
 grep -q 'libc6' <<<"$depends" || { echo "Depends lacks libc6: $depends"; status=1; }
 grep -q 'libqt6multimedia6' <<<"$depends" || { echo "Depends lacks Qt Multimedia: $depends"; status=1; }
+for library in libavformat libavcodec libswresample libebur128; do
+  grep -q "$library" <<<"$depends" || { echo "Depends lacks $library (the decoder library's): $depends"; status=1; }
+done
 recommends=$(dpkg-deb -f "$package" Recommends)
 grep -q 'gstreamer1.0-plugins-good' <<<"$recommends" || { echo "Recommends lacks the GStreamer plugins: $recommends"; status=1; }
 [ "$(dpkg-deb -f "$package" Version)" = "0.2" ] || { echo "wrong version"; status=1; }

@@ -6,6 +6,8 @@
 #   vag     the VAG header and decoder
 #   backup  what a backup holds, under each name the backups list knows, and
 #           what a copy's record says
+#   decoder the whole decoder, FFmpeg's demuxers and decoders through the
+#           program's own I/O, each run within 10 s and 1 GiB
 # Usage: tools/fuzz.sh [seconds] [target...]   each target for that long (60)
 #        tools/fuzz.sh --brief                 each for a few seconds from its
 #                                              seeds alone, as ./test.sh runs it
@@ -25,10 +27,10 @@ elif [ $# -gt 0 ]; then
   shift
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(menu sound vag backup)
+[ ${#targets[@]} -gt 0 ] || targets=(menu sound vag backup decoder)
 
 source tools/install-missing.sh
-install_missing clang libclang-rt-14-dev
+install_missing clang libclang-rt-14-dev pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
 
 out=build-fuzz
 mkdir -p "$out"
@@ -53,14 +55,19 @@ done
 
 failed=0
 for target in "${targets[@]}"; do
+  extra=() limits=()
   case $target in
     menu) program=MenuReaderFuzz max_len=32768 ;;    # files reach past the last menu string at byte 24808
     sound) program=SoundHeaderFuzz max_len=81920 ;;  # past the Ogg tail of 64 KiB
     vag) program=VagFuzz max_len=102400 ;;           # a whole VAG image of the opening file's room
     backup) program=BackupInfoFuzz max_len=262144 ;; # a whole opening_plugin.rco
+    decoder) program=DecoderFuzz max_len=65536       # FFmpeg's own libraries, not instrumented
+      extra=(soundconversion/FfmpegInput.cpp soundconversion/FfmpegDecoding.cpp
+             $(pkg-config --libs libavformat libavcodec libswresample libavutil))
+      limits=(-timeout=10 -rss_limit_mb=1024) ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac
-  clang++ "${flags[@]}" "tests/fuzz/$program.cpp" "${objects[@]}" -o "$out/${target}_fuzz"
+  clang++ "${flags[@]}" "tests/fuzz/$program.cpp" "${objects[@]}" "${extra[@]}" -o "$out/${target}_fuzz"
   if [ -n "$brief" ]; then
     corpus=$(mktemp -d)
   else
@@ -69,7 +76,7 @@ for target in "${targets[@]}"; do
   fi
   echo "== $target, ${seconds} s"
   status=0
-  "$out/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -artifact_prefix="$out/${target}-" \
+  "$out/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" "${limits[@]}" -artifact_prefix="$out/${target}-" \
     -print_final_stats=1 "$corpus" "tests/fuzz/corpus/$target" >"$out/$target.log" 2>&1 || status=$?
   [ -z "$brief" ] || rm -rf "$corpus"
   grep -E '^(#[0-9]+\s+(INITED|DONE)|stat::number_of_executed_units|Done|==)' "$out/$target.log" || true

@@ -30,27 +30,18 @@ fi
 # font folder, where Wine's set-up of a 64-bit-only prefix does not put them.
 ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
+# The sound files of every format the sound tests convert, made with the
+# host's ffmpeg, which the programs under Wine cannot run; the tests take
+# them from the folder named in QUIRNEL_TEST_SOUNDS, as Windows names it
+# (Wine's drive Z: is the root of Linux's file system).
+sounds=$PWD/$build/test-sounds
+rm -rf "$sounds"
+tools/make-test-sounds.sh "$sounds"
+export QUIRNEL_TEST_SOUNDS="Z:${sounds//\//\\}"
+
 started=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
-# Wine 8.0 decodes sound files for Media Foundation through its GStreamer
-# bridge, which now and then crashes in its own teardown (GStreamer-CRITICAL
-# lines, then "free(): invalid pointer" or a corrupted heap): here in five
-# of the last eight whole runs of this script, also when they waited for
-# Wine's background programs to end first, but in none of the five reruns
-# that followed, nor in twelve runs of the sound tests alone. When that crash is
-# the only failure, the sound tests run again, at most twice; any other
-# failure stands.
-failed="$build/Testing/Temporary/LastTestsFailed.log"
-log="$build/Testing/Temporary/LastTest.log"
-for attempt in 2 3; do
-  [ "$status" != 0 ] && [ "$(sed 's/^[0-9]*://' "$failed")" = sound_tests ] &&
-    grep -q 'GStreamer-CRITICAL' "$log" && grep -qE 'free\(\): invalid pointer|corrupted' "$log" || break
-  echo "The sound tests ended in Wine's GStreamer crash: run $attempt of them"
-  /usr/lib/wine/wineserver -w
-  status=0
-  ctest --test-dir "$build" --output-on-failure --timeout 900 -R '^sound_tests$' || status=$?
-done
 # Wine's background programs end shortly after the tests: wait for them, so
 # that nothing of this run outlives it and the registry is written out.
 /usr/lib/wine/wineserver -w

@@ -39,10 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(AtRate(facts.stated->samples, facts.stated->sampleRate, 96000) < ~std::uint64_t{0});
         Check(!SecondsText(facts.stated->samples, facts.stated->sampleRate, Rounding::Up).empty());
     }
-    if (facts.mp3) {
-        const std::uint64_t decoded = size * 8;
-        const SampleRange range = Mp3SoundRange(*facts.mp3, decoded, 22050);
-        Check(range.first <= decoded && range.count <= decoded - range.first);
-    }
     return 0;
 }
