@@ -44,7 +44,7 @@ HANDLE ConsoleOf(std::FILE* file) {
 
 // UTF-8 as the console's UTF-16: the console shows every character whatever
 // its code page.
-bool WriteConsole(HANDLE console, const std::string& text) {
+bool WriteToConsole(HANDLE console, const std::string& text) {
     if (text.empty()) return true;
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (size <= 0) return false;
@@ -63,7 +63,7 @@ bool WriteConsole(HANDLE console, const std::string& text) {
 void Write(Stream& stream, const std::string& text, bool flush) {
 #ifdef _WIN32
     if (stream.console) {
-        if (!WriteConsole(stream.console, text)) stream.failed = true;
+        if (!WriteToConsole(stream.console, text)) stream.failed = true;
         return;
     }
 #endif
