@@ -18,11 +18,16 @@ FolderOpener& TestOpener() {
     return opener;
 }
 
+std::filesystem::path& TestFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 using fileio::Quoted;
 
 }  // namespace
 
-std::filesystem::path BackupsFolder() { return backups::BackupsFolder(); }
+std::filesystem::path BackupsFolder() { return TestFolder().empty() ? backups::BackupsFolder() : TestFolder(); }
 
 void ShowBackupsFolder(const std::filesystem::path& folder) {
     if (folder.empty()) throw std::runtime_error("The system names no folder for the backups");
@@ -36,3 +41,5 @@ void ShowBackupsFolder(const std::filesystem::path& folder) {
 }
 
 void SetFolderOpenerForTests(FolderOpener opener) { TestOpener() = std::move(opener); }
+
+void SetBackupsFolderForTests(std::filesystem::path folder) { TestFolder() = std::move(folder); }

@@ -22,3 +22,9 @@ void ShowBackupsFolder(const std::filesystem::path& folder);
 // it was opened. nullptr gives the desktop's own back.
 using FolderOpener = std::function<bool(const QUrl& folder)>;
 void SetFolderOpenerForTests(FolderOpener opener);
+
+// Test seam: the folder BackupsFolder gives in place of the core's, so that
+// the window's tests on Windows, where the known folder is not moved by the
+// environment, keep their backups in a folder of their own. Empty gives the
+// core's back.
+void SetBackupsFolderForTests(std::filesystem::path folder);

@@ -161,6 +161,7 @@ TEST(WindowsSharing, OwnHoldIsToldApart) {
 // refused. A reader's share mode lets other readers in, never a writer.
 TEST(WindowsIdentity, AFileIsWhatTheSystemOpened) {
     TempDir dir;
+    std::filesystem::create_directories(dir / "Backups");
     WriteAll(dir / "Backups" / "copy.rco", Pattern(40, 5));
     CreateHardLinkW((dir / "hard.rco").c_str(), (dir / "Backups" / "copy.rco").c_str(), nullptr);
     const path upper = path(dir.path()) += L"\\BACKUPS/COPY.RCO";

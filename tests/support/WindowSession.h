@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/Application.h"
+#include "app/BackupsFolder.h"
 #include "app/OpenDialog.h"
 #include "app/ProgressLog.h"
 #include "app/MainWindow.h"
@@ -50,21 +51,14 @@ protected:
         static TempDir data;
 #ifdef Q_OS_WIN
         QStandardPaths::setTestModeEnabled(true);
+        SetBackupsFolderForTests(data.path() / "Quirnel" / "Backups");
 #else
         qputenv("XDG_DATA_HOME", ToQString(data.path()).toUtf8());
 #endif
     }
 
     // Where the window keeps its backups.
-    static std::filesystem::path WindowBackups() {
-        const QString folder =
-            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Backups");
-#ifdef Q_OS_WIN
-        return std::filesystem::path(folder.toStdWString());
-#else
-        return std::filesystem::path(folder.toStdU16String());
-#endif
-    }
+    static std::filesystem::path WindowBackups() { return BackupsFolder(); }
 
     void OpenWindow() {
         folder = std::make_unique<TempDir>();
