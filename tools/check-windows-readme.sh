@@ -4,7 +4,7 @@
 # The text must name the backups folder and the registry key of Windows' file
 # dialog as README.md names them for Windows, and quirnel-cli.exe, and end
 # every line in CR LF. A zip given must also hold quirnel.exe and, beside it,
-# quirnel-cli.exe, built as a console program.
+# quirnel-cli.exe, built as a console program without Qt.
 set -euo pipefail
 zip=${1:-}
 [ -z "$zip" ] || zip=$(cd "$(dirname "$zip")" && pwd)/$(basename "$zip")
@@ -45,6 +45,14 @@ if [ -n "${1:-}" ]; then
     subsystem=$("$objdump" -p "$scratch/unpacked/quirnel-cli.exe" | sed -n 's/^Subsystem.*(\(.*\))$/\1/p')
     [ "$subsystem" = "Windows CUI" ] ||
       { echo "quirnel-cli.exe in $zip is not a console program: ${subsystem:-no subsystem}"; status=1; }
+    # No Qt in it (it decodes with FFmpeg): a static Qt Core brings the name
+    # of its application class along, which the window's program has.
+    if grep -q QCoreApplication "$scratch/unpacked/quirnel-cli.exe"; then
+      echo "quirnel-cli.exe in $zip holds Qt"; status=1
+    fi
+    if [ -f "$scratch/unpacked/quirnel.exe" ] && ! grep -q QCoreApplication "$scratch/unpacked/quirnel.exe"; then
+      echo "quirnel.exe in $zip holds no Qt Core: the check for Qt in quirnel-cli.exe finds nothing"; status=1
+    fi
   fi
 fi
 [ $status -eq 0 ] && echo "README.txt in $(basename "$zip") names $backups, $dialog_key and quirnel-cli.exe"
