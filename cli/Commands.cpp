@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,12 +14,14 @@
 #include "cli/CaptionText.h"
 #include "cli/ConversionProgress.h"
 #include "cli/InfoCommand.h"
+#include "cli/SoundFit.h"
 #include "fileio/File.h"
 #include "menutext/EditionWording.h"
 #include "menutext/LanguageProfile.h"
 #include "menutext/MenuFile.h"
 #include "soundconversion/SoundConversion.h"
 #include "startsound/StartupSound.h"
+#include "wavsaving/SoundAsWav.h"
 
 #ifndef QUIRNEL_VERSION
 #define QUIRNEL_VERSION "unknown"
@@ -45,10 +48,29 @@ constexpr const char* HelpText =
     "      --slot then sets one slot (1 to 20); the other slots keep the file's text.\n"
     "  extract OPENING [--yes]\n"
     "      Writes ColdBoot.vag, the start-up sound of an opening_plugin.rco, beside it.\n"
-    "  insert OPENING SOUND [--yes]\n"
+    "  extract OPENING --wav FILE\n"
+    "      Writes the start-up sound decoded to FILE, a 16-bit mono WAV at its own rate (no ColdBoot.vag).\n"
+    "      An existing FILE is kept in the backups folder first.\n"
+    "  insert OPENING SOUND [--start TIME|first] [--length TIME | --end TIME] [--fade-in TIME]\n"
+    "         [--fade-out TIME] [--level [LUFS]] [--fit] [--json] [--yes]\n"
     "      Writes a sound over both copies of the start-up sound of an opening_plugin.rco: a VAG file as it\n"
     "      is, any other sound file (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3, AAC/M4A, ALAC) converted at the\n"
-    "      rate of the sound it replaces.\n"
+    "      rate of the sound it replaces. The sound's room holds 100880 bytes: 4.0 s at 44100 Hz, 8.0 s at\n"
+    "      22050 Hz. Of a longer sound file (up to 10 minutes) a part is written, chosen by these options:\n"
+    "        --start    where the part starts (0 by default); first: where the sound first rises above\n"
+    "                   -50 dBFS\n"
+    "        --length, --end\n"
+    "                   how long the part is, or where it ends (by default, at the sound's end)\n"
+    "        --fit      the longest part that fits, from --start\n"
+    "        --fade-in, --fade-out\n"
+    "                   raised-cosine fades; the fade-out is 0.5 s unless given when the part ends before\n"
+    "                   the sound does\n"
+    "        --level    levels the part's integrated loudness (EBU R 128) to LUFS (--level -16), or\n"
+    "                   without a number to that of the sound it replaces; the gain is held so that the\n"
+    "                   true peak stays at or below -1 dBTP\n"
+    "        --json     prints what was written as a JSON object: start, length, fades, loudness and true\n"
+    "                   peak before and after, gain (the log lines go to the standard error)\n"
+    "      TIME is seconds (12.5) or m:ss.mmm (1:02.500). Fades and levelling apply to a sound that fits too.\n"
     "  backups FILE\n"
     "      The copies of FILE kept before each change, one a line, as the window lists them: FILE's own\n"
     "      first, then those of its name from other folders or of unknown origin, the most recently kept\n"
@@ -66,6 +88,12 @@ constexpr const char* HelpText =
     "\n"
     "Where the window would ask a question whose answer is No unless chosen otherwise (a file that is not\n"
     "as expected, another edition, a copy from another folder), the command refuses; --yes answers Yes.\n"
+    "\n"
+    "Examples:\n"
+    "  quirnel-cli insert opening_plugin.rco song.mp3 --fit\n"
+    "  quirnel-cli insert opening_plugin.rco song.mp3 --start 1:12.500 --length 6 --fade-in 0.2 --level\n"
+    "  quirnel-cli insert opening_plugin.rco song.mp3 --start first --end 20.5 --level -16 --json\n"
+    "  quirnel-cli extract opening_plugin.rco --wav boot.wav\n"
     "\n"
     "Exit status: 0 done; 1 refused, nothing written; 2 a usage error; 3 a failed file operation.\n";
 
@@ -96,19 +124,25 @@ struct Arguments {
     }
 };
 
-// flags take no value, valued options one; repeated: may come more than once.
+// flags take no value, valued options one; repeated: may come more than once;
+// optional: a value when the next argument is a number ("--level -16").
 Arguments Parse(const std::vector<std::filesystem::path>& args, std::size_t fileCount,
                 const std::vector<std::string>& flags, const std::vector<std::string>& valued,
-                const std::vector<std::string>& repeated = {}) {
+                const std::vector<std::string>& repeated = {}, const std::vector<std::string>& optional = {}) {
     Arguments parsed;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string arg = Text(args[i]);
         const auto is = [&](const std::vector<std::string>& names) {
             return std::find(names.begin(), names.end(), arg) != names.end();
         };
-        if (is(flags)) {
+        if (is(flags) || is(optional)) {
             if (parsed.Has(arg)) throw UsageFault{arg + " is given more than once"};
             parsed.options[arg];
+            const auto isNumber = [](const std::string& next) {
+                const std::size_t digit = next.rfind('-', 0) == 0 ? 1 : 0;
+                return next.size() > digit && (std::isdigit(static_cast<unsigned char>(next[digit])) || next[digit] == '.');
+            };
+            if (is(optional) && i + 1 < args.size() && isNumber(Text(args[i + 1]))) parsed.options[arg].push_back(args[++i]);
         } else if (is(valued) || is(repeated)) {
             if (i + 1 >= args.size()) throw UsageFault{arg + " needs a value"};
             if (parsed.Has(arg) && !is(repeated)) throw UsageFault{arg + " is given more than once"};
@@ -338,12 +372,32 @@ void LogLine(const std::string& line) {
     std::fflush(stdout);
 }
 
+// extract --wav: the sound decoded to a WAV file, nothing else written.
+int ExtractWav(const std::filesystem::path& opening, const std::filesystem::path& wav) {
+    try {
+        wavsaving::SaveStartupSoundAsWav(opening, wav, LogLine, Folder());
+    } catch (const startsound::RefusedError& error) {
+        Err(std::string(error.what()) + "\n");
+        return Refused;
+    } catch (const backups::NotToChangeError& error) {
+        Err(std::string(error.what()) + "\n");
+        return Refused;
+    } catch (const fileio::FileError& error) {
+        return FileFailure(error, false);
+    }
+    return Done;
+}
+
 int Extract(const std::vector<std::filesystem::path>& args) {
-    const Arguments arguments = Parse(args, 1, {"--yes"}, {});
+    const Arguments arguments = Parse(args, 1, {"--yes"}, {"--wav"});
     const std::filesystem::path& opening = arguments.files[0];
     if (!fileio::FileExists(opening)) {
         Err("Nothing was extracted: there is no file " + Shown(opening) + "\n");
         return FileFailed;
+    }
+    if (const std::optional<std::filesystem::path> wav = arguments.One("--wav")) {
+        if (arguments.Has("--yes")) throw UsageFault{"--yes is not needed with --wav: no question is asked"};
+        return ExtractWav(opening, *wav);
     }
     std::optional<startsound::OpeningCheck> asked;
     startsound::ExtractResult result;
@@ -375,25 +429,33 @@ int Extract(const std::vector<std::filesystem::path>& args) {
 
 // A sound file other than VAG, converted as in the window and written
 // without its question about the converted sound: the command is the consent.
-int InsertConverted(const std::filesystem::path& opening, const std::filesystem::path& sound, bool yes) {
+// With --json the log goes to the standard error, what was written to the
+// standard output.
+int InsertConverted(const std::filesystem::path& opening, const std::filesystem::path& sound, bool yes,
+                    const FitRequest& request, bool json) {
     std::optional<startsound::OpeningCheck> asked;
     startsound::InsertOutcome outcome;
+    const startsound::Log log = json ? startsound::Log([](const std::string& line) { Err(line + "\n"); })
+                                     : startsound::Log(LogLine);
     try {
         ConversionProgress progress(Shown(sound.filename()));
-        outcome = soundconversion::InsertSoundFile(opening, sound, LogLine, ConfirmOpening(yes, asked), Folder(),
-                                                   progress.Calls());
+        const FittedInsert inserted =
+            InsertFittedSound(opening, sound, request, log, ConfirmOpening(yes, asked), Folder(), progress.Calls());
+        outcome = inserted.outcome;
+        if (json && outcome == startsound::InsertOutcome::Inserted) Out(FitJson(inserted.part, inserted.fitted));
     } catch (const startsound::PartlyInsertedError& error) {
         Err(std::string(error.what()) + "\n");
         return FileFailed;
     } catch (const fileio::FileError& error) {
         return FileFailure(error, false);
     } catch (const soundconversion::DecoderMissing& error) {
-        LogLine(startsound::NothingWrittenLine);
+        log(startsound::NothingWrittenLine);
         Err(std::string(error.what()) + ".\n");
         return FileFailed;
     } catch (const std::runtime_error& error) {
-        // A conversion's refusals, the core's refusals of the opening file.
-        LogLine(startsound::NothingWrittenLine);
+        // A conversion's refusals, the part's, the core's refusals of the
+        // opening file.
+        log(startsound::NothingWrittenLine);
         std::string text = error.what();
         if (text.empty() || text.back() != '.') text += '.';
         Err(text + "\n");
@@ -401,18 +463,42 @@ int InsertConverted(const std::filesystem::path& opening, const std::filesystem:
     }
     // A converted sound always fits: the only other outcome is the question's No.
     if (outcome == startsound::InsertOutcome::Inserted) return Done;
-    LogLine(startsound::NothingWrittenLine);
+    log(startsound::NothingWrittenLine);
     return Refuse(OpeningQuestion(opening, *asked, "Write the new sound over both copies all the same?"));
 }
 
 int Insert(const std::vector<std::filesystem::path>& args) {
-    const Arguments arguments = Parse(args, 2, {"--yes"}, {});
+    const Arguments arguments = Parse(args, 2, {"--yes", "--fit", "--json"},
+                                      {"--start", "--length", "--end", "--fade-in", "--fade-out"}, {}, {"--level"});
     const std::filesystem::path &opening = arguments.files[0], &sound = arguments.files[1];
+    FitOptionTexts texts;
+    const auto text = [&](const char* name) -> std::optional<std::string> {
+        const std::optional<std::filesystem::path> value = arguments.One(name);
+        return value ? std::optional<std::string>(Text(*value)) : std::nullopt;
+    };
+    texts.start = text("--start");
+    texts.length = text("--length");
+    texts.end = text("--end");
+    texts.fadeIn = text("--fade-in");
+    texts.fadeOut = text("--fade-out");
+    texts.levelGiven = arguments.Has("--level");
+    if (texts.levelGiven && !arguments.options.at("--level").empty()) texts.level = text("--level");
+    texts.fit = arguments.Has("--fit");
+    FitRequest request;
     try {
-        if (startsound::IsSoundFileToConvert(sound)) return InsertConverted(opening, sound, arguments.Has("--yes"));
+        request = ReadFitRequest(texts);
+    } catch (const FitUsageError& error) {
+        throw UsageFault{error.what()};
+    }
+    try {
+        if (startsound::IsSoundFileToConvert(sound))
+            return InsertConverted(opening, sound, arguments.Has("--yes"), request, arguments.Has("--json"));
     } catch (const fileio::FileError& error) {
         return FileFailure(error, false);
     }
+    if (request.Any() || arguments.Has("--json"))
+        throw UsageFault{"a VAG file is inserted as it is: --start, --length, --end, --fade-in, --fade-out, --level, "
+                         "--fit and --json are for a sound file to convert"};
     std::optional<startsound::OpeningCheck> asked;
     startsound::InsertOutcome outcome;
     try {
