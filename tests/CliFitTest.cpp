@@ -254,7 +254,8 @@ TEST_F(CliFitTest, LevelsThePart) {
 }
 
 // Refusals, with the file as it was: a long sound with no option, a part
-// longer than fits, a start past the end; usage errors in the options.
+// longer than fits, a start past the end, a sound longer than 10 minutes;
+// usage errors in the options.
 TEST_F(CliFitTest, RefusesWhatDoesNotFit) {
     const Bytes before = ReadAll(opening);
     const std::string quoted = "\"" + P(song) + "\"";
@@ -289,6 +290,14 @@ TEST_F(CliFitTest, RefusesWhatDoesNotFit) {
         if (c.status == 1) EXPECT_EQ(run.out, "Nothing was written.\n");
         EXPECT_EQ(ReadAll(opening), before);
     }
+    // Longer than any sound taken whole: refused from the length it states.
+    WriteAll(dir / "eleven.wav", wavsaving::WavImage(std::vector<std::int16_t>(11 * 60 * 8000), 8000));
+    const ProgramRun eleven = Cli({"insert", P(opening), P(dir / "eleven.wav"), "--fit"});
+    EXPECT_EQ(eleven.status, 1) << eleven.err;
+    EXPECT_EQ(eleven.err, "\"" + P(dir / "eleven.wav") +
+                              "\" is 660.000 s long: the longest sound Quirnel takes is 10 minutes. Nothing was written.\n");
+    EXPECT_EQ(ReadAll(opening), before);
+
     WriteAll(dir / "sound.vag", vagcodec::EncodeVag(Tone(1, 8000), Rate, "x"));
     EXPECT_EQ(Cli({"insert", P(opening), P(dir / "sound.vag"), "--fit"}).status, 2);
 }
