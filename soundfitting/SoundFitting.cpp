@@ -35,7 +35,7 @@ loudness::Loudness MeasureReplacedSound(std::span<const unsigned char> firstCopy
     const std::optional<vagcodec::DecodedSound> sound = vagcodec::DecodeVag(firstCopy);
     if (!sound || sound->sampleRate == 0) {
         loudness::Loudness none;
-        none.why = "it is no VAG sound with a sample rate";
+        none.why = "it holds no VAG sound with a sample rate";
         return none;
     }
     return soundconversion::MeasureLoudness(sound->samples, sound->sampleRate);
@@ -43,7 +43,7 @@ loudness::Loudness MeasureReplacedSound(std::span<const unsigned char> firstCopy
 
 std::string WhyNotToReplaced(const loudness::Loudness& replaced) {
     if (replaced.reading == loudness::Loudness::Reading::Measured) return {};
-    if (replaced.reading == loudness::Loudness::Reading::Failed) return "it cannot be measured: " + replaced.why;
+    if (replaced.reading == loudness::Loudness::Reading::Failed) return "it cannot be measured (" + replaced.why + ")";
     return "it is " + loudness::Describe(replaced);
 }
 
