@@ -47,36 +47,42 @@ std::string WhyNotToReplaced(const loudness::Loudness& replaced) {
     return "it is " + loudness::Describe(replaced);
 }
 
-FittedSound MakeFittedSound(std::span<const std::int16_t> decoded, std::uint32_t sampleRate, const SoundPart& part,
-                            const loudness::Loudness& replaced) {
+LevelledPart MakeLevelledPart(std::span<const std::int16_t> decoded, std::uint32_t sampleRate, const SoundPart& part,
+                              const loudness::Loudness& replaced) {
     if (part.start > decoded.size() || part.length > decoded.size() - part.start || part.length == 0)
         throw std::invalid_argument("the part lies outside the sound");
     if (part.length > LongestFittingLength()) throw std::invalid_argument("the part is longer than fits");
-    FittedSound fitted;
-    fitted.sampleRate = sampleRate;
+    LevelledPart levelled;
+    levelled.sampleRate = sampleRate;
     std::vector<double> faded(part.length);
     for (std::uint64_t n = 0; n < part.length; ++n) faded[n] = decoded[part.start + n] * FadeGain(part, n);
-    fitted.samples.resize(part.length);
+    levelled.samples.resize(part.length);
     const auto round = [&](double gain) {
         for (std::uint64_t n = 0; n < part.length; ++n)
-            fitted.samples[n] = static_cast<std::int16_t>(std::clamp(std::lround(faded[n] * gain), -32768L, 32767L));
+            levelled.samples[n] = static_cast<std::int16_t>(std::clamp(std::lround(faded[n] * gain), -32768L, 32767L));
     };
     round(1);
-    fitted.before = soundconversion::MeasureLoudness(fitted.samples, sampleRate);
-    if (part.levelling != Levelling::Off) {
-        if (part.levelling == Levelling::ToReplaced) {
-            const std::string why = WhyNotToReplaced(replaced);
-            if (!why.empty()) throw std::runtime_error("Cannot level to the sound being replaced: " + why + ".");
-            fitted.targetLufs = replaced.lufs;
-        } else {
-            fitted.targetLufs = part.targetLufs;
-        }
-        if (fitted.before.reading != loudness::Loudness::Reading::Measured)
-            throw std::runtime_error("Cannot level the part: it is " + loudness::Describe(fitted.before) + ".");
-        fitted.levelled = true;
-        fitted.gainDb = LevellingGain(fitted.before, fitted.targetLufs, fitted.capped);
-        round(std::pow(10.0, fitted.gainDb / 20));
+    levelled.before = soundconversion::MeasureLoudness(levelled.samples, sampleRate);
+    if (part.levelling == Levelling::Off) return levelled;
+    if (part.levelling == Levelling::ToReplaced) {
+        const std::string why = WhyNotToReplaced(replaced);
+        if (!why.empty()) throw std::runtime_error("Cannot level to the sound being replaced: " + why + ".");
+        levelled.targetLufs = replaced.lufs;
+    } else {
+        levelled.targetLufs = part.targetLufs;
     }
+    if (levelled.before.reading != loudness::Loudness::Reading::Measured)
+        throw std::runtime_error("Cannot level the part: it is " + loudness::Describe(levelled.before) + ".");
+    levelled.levelled = true;
+    levelled.gainDb = LevellingGain(levelled.before, levelled.targetLufs, levelled.capped);
+    round(std::pow(10.0, levelled.gainDb / 20));
+    return levelled;
+}
+
+FittedSound MakeFittedSound(std::span<const std::int16_t> decoded, std::uint32_t sampleRate, const SoundPart& part,
+                            const loudness::Loudness& replaced) {
+    FittedSound fitted;
+    static_cast<LevelledPart&>(fitted) = MakeLevelledPart(decoded, sampleRate, part, replaced);
     fitted.image = vagcodec::EncodeVag(fitted.samples, sampleRate, "ColdBoot.aif");
     const std::optional<vagcodec::DecodedSound> written = vagcodec::DecodeVag(fitted.image);
     fitted.after = soundconversion::MeasureLoudness(written->samples, sampleRate);

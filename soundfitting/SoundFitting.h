@@ -24,9 +24,10 @@ inline constexpr double HighestTruePeak = -1.0;
 loudness::Loudness MeasureReplacedSound(std::span<const unsigned char> firstCopy);
 std::string WhyNotToReplaced(const loudness::Loudness& replaced);  // empty when possible
 
-struct FittedSound {
+// The part cut, faded and levelled, before encoding: what the view shows
+// and measures on each change, without the encoder's time.
+struct LevelledPart {
     std::vector<std::int16_t> samples;  // the part, faded and levelled
-    std::vector<unsigned char> image;   // their VAG image, filled up to the room
     std::uint32_t sampleRate = 0;
     // Levelled: the target asked for, the gain given, and whether the true
     // peak's cap kept it quieter than asked.
@@ -34,7 +35,6 @@ struct FittedSound {
     double targetLufs = 0, gainDb = 0;
     bool capped = false;
     loudness::Loudness before;  // the part, faded, before levelling
-    loudness::Loudness after;   // as written: its image decoded back
 };
 
 // Makes the part of decoded (mono, at sampleRate) that part describes;
@@ -43,6 +43,18 @@ struct FittedSound {
 // fits (callers check first), std::runtime_error with a text for the user
 // when the levelling cannot be done (the replaced sound or the part cannot
 // be measured).
+LevelledPart MakeLevelledPart(std::span<const std::int16_t> decoded, std::uint32_t sampleRate, const SoundPart& part,
+                              const loudness::Loudness& replaced);
+
+// What is written: the levelled part, its VAG image, and its loudness as
+// written.
+struct FittedSound : LevelledPart {
+    std::vector<unsigned char> image;  // the VAG image, filled up to the room
+    loudness::Loudness after;          // as written: its image decoded back
+};
+
+// MakeLevelledPart, then encoded and measured as written. Throws as
+// MakeLevelledPart does.
 FittedSound MakeFittedSound(std::span<const std::int16_t> decoded, std::uint32_t sampleRate, const SoundPart& part,
                             const loudness::Loudness& replaced);
 
