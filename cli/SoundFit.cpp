@@ -45,6 +45,8 @@ std::string Seconds(std::uint64_t samples, std::uint32_t sampleRate) {
     return soundformats::SecondsText(samples, sampleRate);
 }
 
+const std::string TooLongHint = "--fit takes the longest part that fits, from --start (0 by default).";
+
 std::string Number(double value, const char* format) {
     if (!std::isfinite(value)) return "null";
     char text[32];
@@ -120,8 +122,7 @@ SoundPart ChoosePart(const FitRequest& request, std::span<const std::int16_t> sa
             throw FitRefusal(quoted + " is " + soundformats::SecondsText(total, sampleRate, soundformats::Rounding::Up) +
                              " s long" + fitting + "sound that fits is " +
                              soundformats::SecondsText(longest, sampleRate, soundformats::Rounding::Down) +
-                             " s. --fit takes the longest part that fits, from --start (0 by default). Nothing was "
-                             "written.");
+                             " s. " + TooLongHint + " Nothing was written.");
         part.length = total;
         return part;
     }
@@ -172,7 +173,11 @@ FittedInsert InsertFittedSound(const std::filesystem::path& opening, const std::
                                const startsound::Confirm& confirm, const std::filesystem::path& backupsFolder,
                                const soundconversion::ConversionCalls& calls) {
     const std::uint32_t rate = soundconversion::SampleRateOfSoundIn(opening, soundFile);
-    const std::vector<std::int16_t> samples = soundconversion::DecodeWholeSound(soundFile, rate, calls);
+    // Without any option only a sound that fits is taken: one too long is
+    // refused as soon as that is known, naming the options that take a part.
+    const std::vector<std::int16_t> samples =
+        request.Any() ? soundconversion::DecodeWholeSound(soundFile, rate, calls)
+                      : soundconversion::DecodeSoundFile(soundFile, rate, calls, TooLongHint);
     const std::string name = fileio::DisplayPath(soundFile.filename());
     FittedInsert inserted;
     inserted.part = ChoosePart(request, samples, rate, fileio::DisplayPath(soundFile));

@@ -52,9 +52,9 @@ public:
 // std::runtime_error with a text for the user otherwise: a file that is no
 // sound file Quirnel can read, a damaged one (its decoder stops early, or it
 // decodes more than 50 ms shorter than it states), one without sound, one
-// too long for the room.
+// too long for the room, with tooLongHint, a sentence, after its limit.
 std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
-                                          const ConversionCalls& calls);
+                                          const ConversionCalls& calls, const std::string& tooLongHint = {});
 
 // The longest sound taken whole, to choose a part of it: 10 minutes, or
 // 64 MiB as 16-bit mono samples, whichever is shorter at the rate.
