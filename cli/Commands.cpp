@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <string>
@@ -139,8 +139,9 @@ Arguments Parse(const std::vector<std::filesystem::path>& args, std::size_t file
             if (parsed.Has(arg)) throw UsageFault{arg + " is given more than once"};
             parsed.options[arg];
             const auto isNumber = [](const std::string& next) {
-                const std::size_t digit = next.rfind('-', 0) == 0 ? 1 : 0;
-                return next.size() > digit && (std::isdigit(static_cast<unsigned char>(next[digit])) || next[digit] == '.');
+                double value = 0;
+                const auto [end, error] = std::from_chars(next.data(), next.data() + next.size(), value);
+                return !next.empty() && error == std::errc() && end == next.data() + next.size();
             };
             if (is(optional) && i + 1 < args.size() && isNumber(Text(args[i + 1]))) parsed.options[arg].push_back(args[++i]);
         } else if (is(valued) || is(repeated)) {
