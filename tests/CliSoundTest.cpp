@@ -239,7 +239,8 @@ TEST_F(CliTest, InsertRefusesWhatCannotBeConverted) {
     };
     for (const Case& c : std::vector<Case>{
              {"long.wav", 1,
-              P(dir / "long.wav") + "\" is 9.000 s long: at 22050 Hz the longest sound that fits is 8.001 s.\n"},
+              P(dir / "long.wav") + "\" is 9.000 s long: at 22050 Hz the longest sound that fits is 8.001 s. --fit "
+                                    "takes the longest part that fits, from --start (0 by default).\n"},
              {"text.mp3", 1, P(dir / "text.mp3") + "\" is not a sound file that Quirnel can read"},
              {"silent.wav", 1, P(dir / "silent.wav") + "\" holds no sound"},
              {"none.wav", 3, "Nothing was written"},
