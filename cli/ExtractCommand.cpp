@@ -57,8 +57,8 @@ extern const Command ExtractCommand{
     "extract",
     "extract OPENING [--yes | --wav FILE]",
     "      Writes ColdBoot.vag, the start-up sound of an opening_plugin.rco, beside it.\n"
-    "      --wav: writes the start-up sound decoded to FILE, a 16-bit mono WAV at its own rate (no ColdBoot.vag).\n"
-    "      An existing FILE is kept in the backups folder first.\n",
+    "      --wav: writes the start-up sound decoded to FILE, a 16-bit mono WAV at its own rate\n"
+    "      (no ColdBoot.vag). An existing FILE is kept in the backups folder first.\n",
     "quirnel-cli extract opening_plugin.rco\n"
     "quirnel-cli extract opening_plugin.rco --wav boot.wav",
     1,
