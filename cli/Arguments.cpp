@@ -1,6 +1,8 @@
 #include "cli/Arguments.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "cli/Command.h"
 
@@ -16,6 +18,20 @@ bool TakesValue(const Command* command, const std::string& name) {
     return command && (Among(command->valued, name) || Among(command->repeated, name));
 }
 
+// A finite number, whole: what an optional value may be when it follows as
+// an argument of its own, so that a file name after the option stays one.
+bool IsNumber(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// The next argument is the optional option's value.
+bool TakesNext(const Command* command, const std::string& name, const std::vector<std::filesystem::path>& args,
+               std::size_t next) {
+    return command && Among(command->optional, name) && next < args.size() && IsNumber(Text(args[next]));
+}
+
 }  // namespace
 
 std::string Text(const std::filesystem::path& arg) {
@@ -25,7 +41,7 @@ std::string Text(const std::filesystem::path& arg) {
 
 std::optional<std::filesystem::path> Arguments::One(const std::string& name) const {
     const auto found = options.find(name);
-    if (found == options.end()) return std::nullopt;
+    if (found == options.end() || found->second.empty()) return std::nullopt;
     if (found->second.size() > 1) throw UsageFault{name + " is given more than once"};
     return found->second.front();
 }
@@ -39,7 +55,7 @@ bool AsksForHelp(const std::vector<std::filesystem::path>& args, const Command* 
     for (std::size_t i = command ? 1 : 0; i < args.size(); ++i) {
         const std::string arg = Text(args[i]);
         if (arg == "-h" || arg == "--help") return true;
-        if (TakesValue(command, arg)) ++i;  // its value, whatever it says
+        if (TakesValue(command, arg) || TakesNext(command, arg, args, i + 1)) ++i;  // its value, whatever it says
     }
     return false;
 }
@@ -58,6 +74,11 @@ Arguments Parse(const std::vector<std::filesystem::path>& args, const Command& c
             if (value) throw UsageFault{arg + " takes no value"};
             if (parsed.Has(arg)) throw UsageFault{arg + " is given more than once"};
             parsed.options[arg];
+        } else if (Among(command.optional, arg)) {
+            if (parsed.Has(arg)) throw UsageFault{arg + " is given more than once"};
+            if (!value && TakesNext(&command, arg, args, i + 1)) value = args[++i];
+            parsed.options[arg];
+            if (value) parsed.options[arg].push_back(*value);
         } else if (TakesValue(&command, arg)) {
             if (!value) {
                 if (i + 1 >= args.size()) throw UsageFault{arg + " needs a value"};

@@ -18,7 +18,7 @@ struct Arguments {
     std::vector<std::filesystem::path> files;
     std::map<std::string, std::vector<std::filesystem::path>> options;  // "--slot" -> its values
     bool Has(const std::string& name) const { return options.count(name) > 0; }
-    // The option's one value; none when it is not given.
+    // The option's one value; none when it is not given, or given without one.
     std::optional<std::filesystem::path> One(const std::string& name) const;
     // Every value of an option that may be given more than once.
     std::vector<std::filesystem::path> All(const std::string& name) const;
@@ -28,7 +28,8 @@ struct Arguments {
 std::string Text(const std::filesystem::path& arg);
 
 // The arguments after the command's name (args[0]), as the command takes
-// them: an option's value after it or after "=" ("--edition=en"). Throws
+// them: an option's value after it or after "=" ("--edition=en"); an
+// optional value after "=", or after it when that is a number. Throws
 // UsageFault.
 Arguments Parse(const std::vector<std::filesystem::path>& args, const Command& command);
 

@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cli/Command.h"
 #include "cli/ErrorStatus.h"
@@ -38,6 +40,18 @@ constexpr const char* Closing =
     "Exit status: 0 done; 1 refused, nothing written; 2 a usage error; 3 a failed file operation, or output\n"
     "that could not be written (the last line of the action's account is then repeated on the standard error).\n";
 
+// A command's examples, one a line, each after indent.
+std::vector<std::string> Examples(const Command& command) {
+    std::vector<std::string> examples;
+    const std::string text = command.example;
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        examples.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return examples;
+}
+
 std::string Help() {
     std::string text = Introduction;
     for (const Command* command : CommandTable)
@@ -45,13 +59,17 @@ std::string Help() {
     text += Closing;
     // A line each, apart, so that the manual page made from this keeps them apart.
     text += "\nExamples:";
-    for (const Command* command : CommandTable) text += std::string("\n  ") + command->example + "\n";
+    for (const Command* command : CommandTable)
+        for (const std::string& example : Examples(*command)) text += "\n  " + example + "\n";
     return text;
 }
 
 std::string CommandHelp(const Command& command) {
-    return std::string("Usage: quirnel-cli ") + command.synopsis + "\n" + command.description + "\nExample:\n  " +
-           command.example + "\n";
+    const std::vector<std::string> examples = Examples(command);
+    std::string text = std::string("Usage: quirnel-cli ") + command.synopsis + "\n" + command.description +
+                       (examples.size() > 1 ? "\nExamples:\n" : "\nExample:\n");
+    for (const std::string& example : examples) text += "  " + example + "\n";
+    return text;
 }
 
 const Command* Named(const std::string& name) {

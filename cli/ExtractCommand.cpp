@@ -1,4 +1,5 @@
-// extract: ColdBoot.vag out of an opening file, beside it.
+// extract: ColdBoot.vag out of an opening file, beside it; or, with --wav,
+// the sound decoded to a WAV file, nothing else written.
 #include <system_error>
 
 #include "backups/BackupsFolder.h"
@@ -6,12 +7,15 @@
 #include "cli/OpeningQuestion.h"
 #include "cli/Output.h"
 #include "fileio/File.h"
+#include "wavsaving/SoundAsWav.h"
 
 namespace cli {
 
 namespace {
 
 int Extract(const Arguments& arguments) {
+    const std::optional<std::filesystem::path> wav = arguments.One("--wav");
+    if (wav && arguments.Has("--yes")) throw UsageFault{"--yes is not needed with --wav: no question is asked"};
     // Absolute, so that the log's last line names the folder in full also
     // for a bare name.
     std::error_code error;
@@ -24,6 +28,10 @@ int Extract(const Arguments& arguments) {
                                              " is a folder, not a file."
                                        : "Nothing was extracted: there is no file " +
                                              fileio::Quoted(arguments.files[0]) + ".");
+    }
+    if (wav) {
+        wavsaving::SaveStartupSoundAsWav(opening, *wav, Say, backups::BackupsFolder());
+        return 0;
     }
     OpeningQuestion question(arguments.Has("--yes"));
     const startsound::ExtractResult result =
@@ -47,12 +55,15 @@ int Extract(const Arguments& arguments) {
 
 extern const Command ExtractCommand{
     "extract",
-    "extract OPENING [--yes]",
-    "      Writes ColdBoot.vag, the start-up sound of an opening_plugin.rco, beside it.\n",
-    "quirnel-cli extract opening_plugin.rco",
+    "extract OPENING [--yes | --wav FILE]",
+    "      Writes ColdBoot.vag, the start-up sound of an opening_plugin.rco, beside it.\n"
+    "      --wav: writes the start-up sound decoded to FILE, a 16-bit mono WAV at its own rate\n"
+    "      (no ColdBoot.vag). An existing FILE is kept in the backups folder first.\n",
+    "quirnel-cli extract opening_plugin.rco\n"
+    "quirnel-cli extract opening_plugin.rco --wav boot.wav",
     1,
     {"--yes"},
-    {},
+    {"--wav"},
     {},
     Extract,
 };

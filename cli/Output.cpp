@@ -33,6 +33,7 @@ Stream& Standard(bool output) {
 
 std::string lastLine;
 bool nothingWrittenSaid = false;
+bool sayOnError = false;
 constexpr const char* NothingWritten = "Nothing was written.";
 
 #ifdef _WIN32
@@ -90,10 +91,12 @@ void Out(const std::string& text) { Write(Standard(true), text, false); }
 void Say(const std::string& line) {
     lastLine = line;
     if (line == NothingWritten) nothingWrittenSaid = true;
-    Write(Standard(true), line + "\n", true);
+    Write(Standard(!sayOnError), line + "\n", true);
 }
 
 void Err(const std::string& text) { Write(Standard(false), text, true); }
+
+void SayOnStandardError() { sayOnError = true; }
 
 bool SaidNothingWritten() { return nothingWrittenSaid; }
 

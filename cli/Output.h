@@ -24,6 +24,10 @@ void Say(const std::string& line);
 // A message to standard error.
 void Err(const std::string& text);
 
+// From now on Say's lines go to standard error: the standard output then
+// holds only what Out gives (insert --json's object).
+void SayOnStandardError();
+
 // Whether "Nothing was written." has been said as a line already; a message
 // given afterwards leaves it out (WithoutNothingWritten), so that it is said once.
 bool SaidNothingWritten();

@@ -41,9 +41,12 @@ std::string DecoderSaid(const std::string& error) {
 // and its refusals in words.
 class TConversionChecks {
 public:
+    // limit: the words of a refusal as too long, after "is 30.000 s long: ";
+    // empty for the room of the cold-boot sound. hint: a sentence after them.
     TConversionChecks(const std::filesystem::path& path, std::uint32_t sampleRate, SoundFacts facts,
-                      std::uint64_t longest)
-        : path_(path), sampleRate_(sampleRate), facts_(std::move(facts)), longest_(longest) {
+                      std::uint64_t longest, std::string limit = {}, std::string hint = {})
+        : path_(path), sampleRate_(sampleRate), facts_(std::move(facts)), longest_(longest), limit_(std::move(limit)),
+          hint_(std::move(hint)) {
         if (facts_.stated) stated_ = AtRate(facts_.stated->samples, facts_.stated->sampleRate, sampleRate_);
     }
 
@@ -128,14 +131,18 @@ private:
     }
     // "is 4.001 s long", "is longer than 4.020 s", against the longest that fits.
     std::runtime_error TooLong(const std::string& length) const {
-        return std::runtime_error(Quoted(path_) + " is " + length + ": at " + std::to_string(sampleRate_) +
-                                  " Hz the longest sound that fits is " + Length(longest_) + " s. Nothing was written.");
+        const std::string limit = limit_.empty() ? "at " + std::to_string(sampleRate_) +
+                                                       " Hz the longest sound that fits is " + Length(longest_) + " s"
+                                                 : limit_;
+        return std::runtime_error(Quoted(path_) + " is " + length + ": " + limit + "." +
+                                  (hint_.empty() ? "" : " " + hint_) + " Nothing was written.");
     }
 
     const std::filesystem::path& path_;
     std::uint32_t sampleRate_;
     SoundFacts facts_;
     std::uint64_t longest_;
+    std::string limit_, hint_;
     std::optional<std::uint64_t> stated_;  // the file's length, at the rate asked for
 };
 
@@ -152,7 +159,7 @@ struct DecodedFile {
 
 // The file decoded at sampleRate, refused as too long past longest samples.
 DecodedFile Decode(const std::filesystem::path& path, std::uint32_t sampleRate, const ConversionCalls& calls,
-                   std::uint64_t longest) {
+                   std::uint64_t longest, const std::string& limit = {}, const std::string& hint = {}) {
     fileio::File file = fileio::File::Open(path, fileio::OpenMode::Read);
     // The file as the decoder reads it too: through the file layer, which
     // holds it for exclusive use, a read at a time, so that no more of the
@@ -161,7 +168,8 @@ DecodedFile Decode(const std::filesystem::path& path, std::uint32_t sampleRate, 
         file.Seek(offset);
         return file.ReadUpTo(into, size);
     };
-    const TConversionChecks checks(path, sampleRate, soundformats::InspectSoundFile(read, file.Size()), longest);
+    const TConversionChecks checks(path, sampleRate, soundformats::InspectSoundFile(read, file.Size()), longest,
+                                   limit, hint);
     checks.CheckHeader();
 
     std::string whyNot;
@@ -191,8 +199,25 @@ DecodedFile Decode(const std::filesystem::path& path, std::uint32_t sampleRate, 
 }  // namespace
 
 std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
-                                          const ConversionCalls& calls) {
-    return Decode(path, sampleRate, calls, vagcodec::MaxSamplesForImageSize(startsound::SoundLength)).samples;
+                                          const ConversionCalls& calls, const std::string& tooLongHint) {
+    return Decode(path, sampleRate, calls, vagcodec::MaxSamplesForImageSize(startsound::SoundLength), {}, tooLongHint)
+        .samples;
+}
+
+std::uint64_t LongestWholeSound(std::uint32_t sampleRate) {
+    return std::min<std::uint64_t>(std::uint64_t{WholeSoundLongestSeconds} * sampleRate,
+                                   WholeSoundLargestBytes / sizeof(std::int16_t));
+}
+
+std::vector<std::int16_t> DecodeWholeSound(const std::filesystem::path& path, std::uint32_t sampleRate,
+                                           const ConversionCalls& calls) {
+    const std::uint64_t longest = LongestWholeSound(sampleRate);
+    const std::string limit =
+        longest < std::uint64_t{WholeSoundLongestSeconds} * sampleRate
+            ? "at " + std::to_string(sampleRate) + " Hz the longest sound Quirnel takes is " +
+                  SecondsText(longest, sampleRate, Rounding::Down) + " s (64 MiB of samples)"
+            : "the longest sound Quirnel takes is 10 minutes";
+    return Decode(path, sampleRate, calls, longest, limit).samples;
 }
 
 SoundFileInfo ReadSoundFileInfo(const std::filesystem::path& path) {
@@ -216,10 +241,6 @@ loudness::Loudness MeasureLoudness(std::span<const std::int16_t> samples, std::u
     return decoder->Measure(samples, sampleRate);
 }
 
-namespace {
-
-constexpr std::uint32_t DefaultSampleRate = 44100;
-
 // The rate of the sound the conversion replaces; 44100 Hz when it gives none.
 // A rate outside the plausible range is refused: converted to it, a sound
 // would be nonsense, or nothing at all.
@@ -234,8 +255,6 @@ std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening, const st
                                  " Hz). Nothing was written.");
     return header->sampleRate;
 }
-
-}  // namespace
 
 ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
                                 const ConversionCalls& calls) {

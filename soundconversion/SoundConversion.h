@@ -52,9 +52,22 @@ public:
 // std::runtime_error with a text for the user otherwise: a file that is no
 // sound file Quirnel can read, a damaged one (its decoder stops early, or it
 // decodes more than 50 ms shorter than it states), one without sound, one
-// too long for the room.
+// too long for the room, with tooLongHint, a sentence, after its limit.
 std::vector<std::int16_t> DecodeSoundFile(const std::filesystem::path& path, std::uint32_t sampleRate,
-                                          const ConversionCalls& calls);
+                                          const ConversionCalls& calls, const std::string& tooLongHint = {});
+
+// The longest sound taken whole, to choose a part of it: 10 minutes, or
+// 64 MiB as 16-bit mono samples, whichever is shorter at the rate.
+inline constexpr std::uint32_t WholeSoundLongestSeconds = 600;
+inline constexpr std::uint64_t WholeSoundLargestBytes = std::uint64_t{64} * 1024 * 1024;
+std::uint64_t LongestWholeSound(std::uint32_t sampleRate);
+
+// The whole sound of the file, as DecodeSoundFile gives it, up to
+// LongestWholeSound rather than the room: refused before decoding when the
+// file states a longer length, else as soon as the decoding passes it, the
+// refusal saying the limit. Throws as DecodeSoundFile does.
+std::vector<std::int16_t> DecodeWholeSound(const std::filesystem::path& path, std::uint32_t sampleRate,
+                                           const ConversionCalls& calls);
 
 // What quirnel-cli's info says of a sound file: its own rate and channels,
 // and the length and loudness of its sound mixed down to mono, decoded at
@@ -83,6 +96,13 @@ struct ConvertedSound {
     // For the log: "Converted tone.wav: 1.000 s at 22050 Hz".
     std::string description;
 };
+
+// The rate a sound file is converted at for opening: that of its sound (its
+// first copy's VAG header), 44100 Hz when it gives none. Throws
+// std::runtime_error, with a text for the user, for a rate that is not
+// plausible, and fileio::FileError when opening cannot be read.
+inline constexpr std::uint32_t DefaultSampleRate = 44100;
+std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening, const std::filesystem::path& soundFile);
 
 // Decodes the sound file at the sample rate of the sound in opening (44100
 // when its first copy has no VAG header or no rate) and encodes it as VAG.

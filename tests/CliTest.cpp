@@ -263,7 +263,12 @@ TEST_F(CliTest, Invocations) {
     const auto helpOf = [](const std::string& command) {
         return [command](const ProgramRun& run) {
             EXPECT_EQ(run.out.rfind("Usage: quirnel-cli " + command + " ", 0), 0u) << run.out;
-            EXPECT_NE(run.out.find("\nExample:\n  quirnel-cli " + command + " "), std::string::npos) << run.out;
+            // One example, or more, one a line.
+            const std::size_t example = run.out.find("\nExample");
+            ASSERT_NE(example, std::string::npos) << run.out;
+            EXPECT_TRUE(run.out.find(":\n  quirnel-cli " + command + " ", example) == example + 8 ||
+                        run.out.find("s:\n  quirnel-cli " + command + " ", example) == example + 8)
+                << run.out;
         };
     };
     const auto is = [](const std::string& expected) {
@@ -287,6 +292,9 @@ TEST_F(CliTest, Invocations) {
         ASSERT_EQ(json->items.size(), 20u);
         for (int slot = 1; slot <= 20; ++slot) EXPECT_EQ(json->items[static_cast<std::size_t>(slot - 1)].text, PlainCaption(slot));
     };
+    const auto has = [](const std::string& said) {
+        return [said](const ProgramRun& run) { EXPECT_NE(run.out.find(said), std::string::npos) << run.out; };
+    };
     const auto usage = [](const std::string& said) {
         return [said](const ProgramRun& run) {
             EXPECT_EQ(run.out, "");
@@ -309,6 +317,13 @@ TEST_F(CliTest, Invocations) {
         {{"captions", menu, "--edition", "en", "--long"}, 0, is(tabbed)},
         {{"captions", menu, "--long", "--edition", "en", "--json"}, 0, longJson},
         {{"captions", menu, "--edition", "en", "--json"}, 0, shortJson},
+        // An optional value is the next argument only when that is a number.
+        {{"insert", "--level", "--help"}, 0, helpOf("insert")},
+        // Several examples: one a line, apart in the whole help.
+        {{"insert", "-h"}, 0, has("\nExamples:\n  quirnel-cli insert opening_plugin.rco chime.wav\n"
+                                "  quirnel-cli insert opening_plugin.rco song.mp3 --fit\n")},
+        {{"--help"}, 0, has("\n  quirnel-cli insert opening_plugin.rco chime.wav\n\n"
+                           "  quirnel-cli insert opening_plugin.rco song.mp3 --fit\n\n")},
     };
     for (const char* command : {"extract", "insert", "backups", "restore"})
         cases.push_back({{command, "--help"}, 0, helpOf(command)});

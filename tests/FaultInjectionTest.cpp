@@ -197,7 +197,7 @@ TEST_P(StopAtEachOperation, LeavesEveryFileOldNewOrKept) {
 
 INSTANTIATE_TEST_SUITE_P(Actions, StopAtEachOperation,
                          ::testing::Values("patch", "patch_kept_before", "extract", "extract_new", "insert",
-                                           "insert_image", "restore"));
+                                           "insert_image", "restore", "save_wav", "save_wav_new"));
 
 // The clean runs themselves: what each action does to each file, in order.
 class FileOperations : public ::testing::Test {

@@ -6,6 +6,8 @@
 #include "backups/Backups.h"
 #include "menutext/MenuFile.h"
 #include "startsound/StartupSound.h"
+#include "vagcodec/VagCodec.h"
+#include "wavsaving/SoundAsWav.h"
 
 namespace testsupport {
 namespace {
@@ -14,6 +16,15 @@ namespace {
 // record, kept at 03:04:05 on 2 January 2026.
 void PutBackup(const std::filesystem::path& dir, const char* fileName, const Bytes& bytes) {
     backups::Keep(BackupsOf(dir), dir / fileName, bytes, backups::FromLocalTime({2026, 1, 2, 3, 4, 5}));
+}
+
+// An opening file whose sound decodes: a VAG image of a rising ramp at 22050 Hz.
+Bytes OpeningWithSound(unsigned seed) {
+    std::vector<std::int16_t> samples(2000);
+    for (std::size_t n = 0; n < samples.size(); ++n) samples[n] = static_cast<std::int16_t>((n * 37 + seed) % 8000);
+    Bytes image = vagcodec::EncodeVag(samples, 22050, "ColdBoot.aif");
+    image.resize(startsound::SoundLength, 0);
+    return InsertedOpening(OpeningFile(seed), image);
 }
 
 }  // namespace
@@ -139,6 +150,24 @@ const std::vector<Action>& Actions() {
                               ExtractOutcome::ReadFailed;
          },
          "ColdBoot.vag has been extracted to <folder>"},
+        // The sound saved as a WAV over an earlier one, which is kept first.
+        {"save_wav",
+         [](const auto& dir) {
+             WriteAll(dir / "opening_plugin.rco", OpeningWithSound(32));
+             WriteAll(dir / "boot.wav", Pattern(9000, 33));
+         },
+         [](const auto& dir, Outcome& outcome) {
+             wavsaving::SaveStartupSoundAsWav(dir / "opening_plugin.rco", dir / "boot.wav", logTo(outcome, dir),
+                                              BackupsOf(dir));
+         },
+         "The sound has been saved as <folder>"},
+        {"save_wav_new",
+         [](const auto& dir) { WriteAll(dir / "opening_plugin.rco", OpeningWithSound(34)); },
+         [](const auto& dir, Outcome& outcome) {
+             wavsaving::SaveStartupSoundAsWav(dir / "opening_plugin.rco", dir / "boot.wav", logTo(outcome, dir),
+                                              BackupsOf(dir));
+         },
+         "The sound has been saved as <folder>"},
     };
     return actions;
 }
