@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuEdit.h"
 #if QUIRNEL_SOUND
+#include "app/SoundPanel.h"
 #include "app/Waveform.h"
 #endif
 #include "menutext/MenuFile.h"
@@ -200,6 +201,12 @@ CoreOutcome WindowFaultTest::RunCore(Action action, std::size_t failAt, fileio::
 // last wrote, and the files were put back behind the window's back).
 void WindowFaultTest::BeforeWindowRun(Action action) {
     ClearBackups();
+#if QUIRNEL_SOUND
+    // The core's run wrote the files anew: the panel reads the opening file
+    // now, as it would when the window next becomes active, and not on its
+    // return from a box of the action's, among the action's own operations.
+    mainWindow->findChild<TSoundPanel*>(QStringLiteral("soundPanel"))->ShowSoundAgainIfChanged();
+#endif
     if (action != Action::Patch) return;
     answers->ChooseFile(ToQString(MenuPath()));
     Click(QStringLiteral("openMenuButton"));
