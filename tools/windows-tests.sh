@@ -42,6 +42,20 @@ export QUIRNEL_TEST_SOUNDS="Z:${sounds//\//\\}"
 started=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
+# quirnel-cli in a console window: Wine makes a console only for a program
+# that runs in a terminal, which script(1) gives it. The test skips where it
+# has no console; here it must run, and pass.
+console_result=$PWD/$build/console-test.xml
+rm -f "$console_result"
+timeout 300 script -qec "/usr/lib/wine/wine64 $build/tests/cli_tests.exe --gtest_filter=*ConsoleShowsEveryCharacter* \
+  --gtest_output=xml:Z:${console_result//\//\\\\}" /dev/null </dev/null >/dev/null 2>&1 || true
+if grep -q 'tests="1" failures="0"' "$console_result" 2>/dev/null && grep -q 'result="completed"' "$console_result"; then
+  echo "The console test passed in a terminal"
+else
+  echo "FAILED: quirnel-cli's console test in a terminal"
+  cat "$console_result" 2>/dev/null
+  status=1
+fi
 # Wine's background programs end shortly after the tests: wait for them, so
 # that nothing of this run outlives it and the registry is written out.
 /usr/lib/wine/wineserver -w
