@@ -55,22 +55,7 @@ if [ -f "$root/base.done" ] && [ -f "$multimedia_stamp" ]; then echo "Qt for Win
 mkdir -p "$root"
 echo "$toolchain" >"$root/toolchain.cmake"
 
-fetch_source() {  # fetch_source PACKAGE VERSION: unpacks Debian's source into $root/src/
-  local package=$1 version=$2 apt=$root/apt
-  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/archives/partial" "$root/src"
-  if [ ! -f "$apt/sources.list.d/debian-src.sources" ]; then
-    # The system's Debian entries, as source entries.
-    sed -n '/^Types:/,/^$/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null |
-      sed 's/^Types: .*/Types: deb-src/' >"$apt/sources.list.d/debian-src.sources"
-    grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' \
-      >"$apt/sources.list.d/debian-src.list" || true
-  fi
-  local options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
-                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache::Archives=$apt/archives"
-                 -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o "APT::Sandbox::User=root")
-  [ -n "$(ls "$apt/lists" | grep -i sources || true)" ] || apt-get "${options[@]}" -qq update
-  (cd "$root/src" && apt-get "${options[@]}" -qq source "$package=$version")
-}
+source tools/debian-source.sh
 
 host_options=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 
