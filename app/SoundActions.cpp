@@ -16,6 +16,7 @@
 #include "app/SoundPanel.h"
 #endif
 #include "fileio/File.h"
+#include "wavsaving/SoundAsWav.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ void TSoundActions::Extract(const QString& openingText) const {
                               ? QStringLiteral("Not an opening_plugin.rco: the file is too short to hold the sound.")
                               : QStringLiteral("ReadError (File in use?)");
     ShowMessage(window_, first + u'\n' + QString::fromUtf8(result.reason));
+}
+
+void TSoundActions::SaveAsWav(const QString& openingText, const QString& wavText) const {
+    wavsaving::SaveStartupSoundAsWav(ToPath(openingText), ToPath(wavText), CoreLog(), backupsFolder_);
 }
 
 void TSoundActions::Insert(const QString& openingText, const QString& chosenText) const {

@@ -40,6 +40,11 @@ public:
     // caller. Afterwards the panel shows the sound of the file again.
     void Insert(const QString& openingText, const QString& chosenText) const;
 
+    // Writes the opening file's sound, decoded, to the WAV file chosen; an
+    // earlier one there is kept in the backups folder first. A refusal or a
+    // failure escapes to the caller, for the error box.
+    void SaveAsWav(const QString& openingText, const QString& wavText) const;
+
 private:
     startsound::Log CoreLog() const;
     // Asks about an opening file that is not as expected: what was found, and
