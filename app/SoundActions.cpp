@@ -12,8 +12,11 @@
 #include "app/MessageBoxes.h"
 #include "app/Paths.h"
 #if QUIRNEL_SOUND
+#include "app/FitView.h"
 #include "app/SoundFile.h"
 #include "app/SoundPanel.h"
+#include "soundfitting/SoundFitting.h"
+#include "startsound/SoundCopy.h"
 #endif
 #include "fileio/File.h"
 #include "wavsaving/SoundAsWav.h"
@@ -116,7 +119,7 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
     const std::filesystem::path opening = ToPath(openingText);
     ConvertedSound converted;
     try {
-        converted = ConvertSoundFile(opening, soundFile, window_);
+        converted = ConvertWholeSoundFile(opening, soundFile, window_);
     } catch (const ConversionCancelled& cancelled) {
         // The user's own doing: said in the log, without a box.
         log_(QString::fromUtf8(cancelled.what()));
@@ -127,6 +130,12 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
         throw;
     }
     log_(QString::fromUtf8(converted.description));
+    // A sound longer than fits: the user chooses the part that is written.
+    if (converted.image.empty()) {
+        std::optional<std::vector<unsigned char>> part = ChoosePart(opening, soundFile, converted);
+        if (!part) return;
+        converted.image = std::move(*part);
+    }
     // Heard and seen before anything is written; Enter writes it.
     if (panel_) panel_->ShowPreview(converted.image);
     if (!AskYesNoYesByDefault(window_, QStringLiteral("Write this sound into opening_plugin.rco?"),
@@ -139,5 +148,29 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
         ConfirmOpening(openingText, QStringLiteral("Write the new sound over both copies all the same?")),
         backupsFolder_);
     if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(startsound::NothingWrittenLine));
+}
+
+std::optional<std::vector<unsigned char>> TSoundActions::ChoosePart(const std::filesystem::path& opening,
+                                                                    const std::filesystem::path& soundFile,
+                                                                    const ConvertedSound& converted) const {
+    loudness::Loudness replaced;
+    try {
+        replaced = soundfitting::MeasureReplacedSound(startsound::ReadFirstCopy(opening));
+    } catch (const std::exception& error) {
+        // Levelling to it is then off, saying why; the rest goes on.
+        replaced.reading = loudness::Loudness::Reading::Failed;
+        replaced.why = error.what();
+    }
+    TFitView view(window_, converted.samples, converted.sampleRate, replaced,
+                  [this](const std::vector<unsigned char>& image) {
+                      if (panel_) panel_->ShowPreview(image);
+                  });
+    if (view.exec() != QDialog::Accepted) {
+        log_(QString::fromUtf8("The conversion of " + fileio::Quoted(soundFile) + " was cancelled. Nothing was written."));
+        return std::nullopt;
+    }
+    log_(QString::fromUtf8(
+        soundfitting::TookLine(view.Part(), view.Fitted(), fileio::DisplayPath(soundFile.filename()))));
+    return view.Fitted().image;
 }
 #endif

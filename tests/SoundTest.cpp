@@ -5,6 +5,7 @@
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
 #include <QAction>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressDialog>
@@ -30,11 +31,14 @@
 #include <optional>
 #include <vector>
 
+#include "app/FitView.h"
+#include "app/FitWindow.h"
 #include "app/SoundFile.h"
 #include "app/SoundOutput.h"
 #include "app/SoundPanel.h"
 #include "app/Waveform.h"
 #include "backups/Backups.h"
+#include "soundfitting/SoundFitting.h"
 #include "startsound/StartupSound.h"
 #include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
@@ -261,7 +265,9 @@ private slots:
     void insertsAnySoundFile_data();
     void insertsAnySoundFile();
     void vagUnderASoundFileNameTakesTheVagRoad();
-    void soundTooLongIsRefusedBeforeAnyWrite();
+    void soundTooLongOpensTheFitView();
+    void fitViewChoosesThePart_data();
+    void fitViewChoosesThePart();
     void undecodableFileEndsInTheErrorBox_data();
     void undecodableFileEndsInTheErrorBox();
     void refusedWithNothingWritten_data();
@@ -582,7 +588,7 @@ void SoundTest::vagUnderASoundFileNameTakesTheVagRoad() {
 }
 
 // Longest fits exactly; a sample more is refused, before anything is written.
-void SoundTest::soundTooLongIsRefusedBeforeAnyWrite() {
+void SoundTest::soundTooLongOpensTheFitView() {
     const std::size_t longest = vagcodec::MaxSamplesForImageSize(SoundLength);
     const Bytes opening = OpeningWith(Tone(0.2, 44100, 440, 8000), 44100);
     ChooseOpening(opening);
@@ -592,17 +598,28 @@ void SoundTest::soundTooLongIsRefusedBeforeAnyWrite() {
     WriteAll(soundPath, WavFile(samples, 1, 44100));
     const Folder before = Snapshot(folder->path());
 
-    Insert(soundPath, true);
-    const Seen box = answers->Take().value(1);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    // Three decimals: a sound a sample too long does not show as the longest that fits.
-    QCOMPARE(box.text, QStringLiteral("\"%1\" is %2 s long: at 44100 Hz the longest sound that fits is %3 s. "
-                                      "Nothing was written.")
-                           .arg(ToQString(soundPath), SecondsUp(longest + 1, 44100), SecondsDown(longest, 44100)));
-    QCOMPARE(SecondsUp(longest + 1, 44100), QStringLiteral("4.001"));
+    // A sample longer than fits: the fit view, with the longest part chosen;
+    // its Cancel writes nothing.
+    std::uint64_t shownLength = 0;
+    answers->ChooseFile(ToQString(soundPath));
+    answers->Answer([&shownLength](QWidget* window) {
+        if (auto* view = qobject_cast<TFitView*>(window)) {
+            shownLength = view->findChild<TFitWindow*>(QStringLiteral("fitWindow"))->Length();
+            view->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        } else {
+            window->close();
+        }
+    });
+    Click(QStringLiteral("insertButton"));
+    QCOMPARE(answers->Take().size(), 2);
+    QCOMPARE(shownLength, std::uint64_t{longest});
     QVERIFY(Snapshot(folder->path()) == before);
-    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
+    QCOMPARE(LogLines(), (QStringList{QStringLiteral("Converted long.wav: %1 s at 44100 Hz").arg(SecondsUp(longest + 1, 44100)),
+                                      "The conversion of \"" + ToQString(soundPath) +
+                                          "\" was cancelled. Nothing was written."}));
+    QCOMPARE(SecondsUp(longest + 1, 44100), QStringLiteral("4.001"));
 
+    // The longest that fits goes to the question at once.
     samples.resize(longest);
     WriteAll(soundPath, WavFile(samples, 1, 44100));
     InsertAndWrite(soundPath);
@@ -686,11 +703,12 @@ void SoundTest::refusedWithNothingWritten_data() {
         << 0;
     QTest::newRow("WAV without sound") << "empty.wav" << WavFile({}, 1, 22050) << QStringList() << 100 << 0
                                        << "%1 holds no sound: its data chunk is empty\\. Nothing was written\\." << 0;
-    QTest::newRow("WAV of a minute") << "minute.wav" << WavFile(Samples(60 * 8000), 1, 8000) << QStringList() << 100
-                                     << 0
-                                     << "%1 is 60\\.000 s long: at 22050 Hz the longest sound that fits is 8\\.001 s\\. "
-                                        "Nothing was written\\."
-                                     << 1;
+    // Longer than the longest sound taken whole, from its header.
+    QTest::newRow("WAV of 11 minutes") << "long.wav" << WavFile(Samples(660 * 8000), 1, 8000) << QStringList() << 100
+                                       << 0
+                                       << "%1 is 660\\.000 s long: the longest sound Quirnel takes is 10 minutes\\. "
+                                          "Nothing was written\\."
+                                       << 1;
     const QString stopsEarly = "%1 is damaged: its sound stops after [0-2]\\.\\d{3} s of the 3\\.\\d{3} s it states\\. "
                                "Nothing was written\\.";
     QTest::newRow("FLAC cut in half") << "cut.flac" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << stopsEarly << 0;
@@ -708,14 +726,14 @@ void SoundTest::refusedWithNothingWritten_data() {
         << 0;
     QTest::newRow("Ogg damaged in the middle")
         << "damaged.ogg" << Bytes() << FfmpegTone(3, 22050) << 100 << 500 << stopsEarly << 0;
-    const QString tooLong = "%1 is 600\\.\\d{3} s long: at 22050 Hz the longest sound that fits is 8\\.001 s\\. "
+    const QString tooLong = "%1 is (longer than )?66\\d\\.\\d{3} s( long)?: the longest sound Quirnel takes is 10 minutes\\. "
                             "Nothing was written\\.";
     // Noise, which no encoder makes small: what is read is seen against a big file.
-    const QStringList noise = {"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=22050:amplitude=0.1"};
-    QTest::newRow("FLAC of 10 minutes") << "long.flac" << Bytes() << noise << 100 << 0 << tooLong << 25;
-    QTest::newRow("MP3 of 10 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
+    const QStringList noise = {"-f", "lavfi", "-i", "anoisesrc=duration=660:sample_rate=22050:amplitude=0.1"};
+    QTest::newRow("FLAC of 11 minutes") << "long.flac" << Bytes() << noise << 100 << 0 << tooLong << 25;
+    QTest::newRow("MP3 of 11 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
                                        << tooLong << 25;
-    QTest::newRow("Ogg of 10 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 25;
+    QTest::newRow("Ogg of 11 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 25;
     // Formats without a header check of the program's own: what FFmpeg makes of them.
     const QString notASound = "%1 is not a sound file that Quirnel can read\\. Nothing was written\\.\\n"
                               "The decoder said: .+";
@@ -726,9 +744,9 @@ void SoundTest::refusedWithNothingWritten_data() {
         QTest::newRow(name) << name << text << QStringList() << 100 << 0 << notASound << 0;
     // Refused from the length its container states, before decoding; at
     // 8000 Hz, which encodes quickly.
-    QTest::newRow("M4A of 10 minutes")
+    QTest::newRow("M4A of 11 minutes")
         << "long.m4a" << Bytes()
-        << QStringList{"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=8000:amplitude=0.1", "-b:a", "16k"}
+        << QStringList{"-f", "lavfi", "-i", "anoisesrc=duration=660:sample_rate=8000:amplitude=0.1", "-b:a", "16k"}
         << 100 << 0 << tooLong << 25;
 }
 
@@ -1620,6 +1638,94 @@ void SoundTest::savesTheSoundAsWav() {
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.endsWith(QStringLiteral(" is the opening file itself.")), qPrintable(box.text));
     QVERIFY(Snapshot(folder->path()) == unchanged);
+}
+
+// A 30 s sound at 22050 Hz in the fit view: the window moved by keys and by
+// a drag, the length set; Write leads to the question and writes the part,
+// Cancel writes nothing.
+void SoundTest::fitViewChoosesThePart_data() {
+    QTest::addColumn<bool>("write");
+    QTest::newRow("Write") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void SoundTest::fitViewChoosesThePart() {
+    QFETCH(bool, write);
+    constexpr int rate = 22050;
+    const Bytes opening = OpeningWith(Tone(1.0, rate, 440, 8000), rate);
+    ChooseOpening(opening);
+    const auto soundPath = *folder / "song.wav";
+    const Samples source = Tone(30.0, rate, 330, 9000);
+    WriteAll(soundPath, WavFile(source, 1, rate));
+    const Folder before = Snapshot(folder->path());
+    const std::uint64_t longest = vagcodec::MaxSamplesForImageSize(SoundLength);
+
+    std::uint64_t chosenStart = 0;
+    QStringList failures;
+    answers->ChooseFile(ToQString(soundPath));
+    answers->Answer([&](QWidget* window) {
+        auto* view = qobject_cast<TFitView*>(window);
+        if (!view) return failures << "no fit view", window->close(), void();
+        auto* part = view->findChild<TFitWindow*>(QStringLiteral("fitWindow"));
+        auto* startSpin = view->findChild<QDoubleSpinBox*>(QStringLiteral("startSpin"));
+        const auto expect = [&](std::uint64_t start, const char* step) {
+            // The spin box shows milliseconds.
+            if (part->Start() != start || std::abs(startSpin->value() * rate - double(start)) > rate / 1000.0)
+                failures << QStringLiteral("%1: start %2, shown %3, not %4")
+                                .arg(step).arg(part->Start()).arg(startSpin->value()).arg(start);
+        };
+        if (!QTest::qWaitFor([part] { return QApplication::focusWidget() == part; }))
+            failures << "the focus is on " + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                          : QStringLiteral("nothing"));
+        if (part->Length() != longest) failures << "not the longest part";
+        expect(0, "open");
+        QTest::keyClick(part, Qt::Key_Right);
+        expect(rate / 10, "Right");
+        QTest::keyClick(part, Qt::Key_Right, Qt::ShiftModifier);
+        expect(rate / 10 + rate, "Shift+Right");
+        QTest::keyClick(part, Qt::Key_Left);
+        expect(rate, "Left");
+        QTest::keyClick(part, Qt::Key_End);
+        expect(30 * rate - longest, "End");
+        QTest::keyClick(part, Qt::Key_Home);
+        expect(0, "Home");
+        // Dragged by its middle 100 pixels right.
+        const double perPixel = 30.0 * rate / part->width();
+        const QPoint from(static_cast<int>(longest / 2 / perPixel), part->height() / 2), to = from + QPoint(100, 0);
+        QTest::mousePress(part, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, part->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(part, &move);
+        QTest::mouseRelease(part, Qt::LeftButton, Qt::NoModifier, to);
+        if (std::abs(double(part->Start()) - 100 * perPixel) > perPixel)
+            failures << QStringLiteral("dragged to %1, not near %2").arg(part->Start()).arg(100 * perPixel);
+        chosenStart = part->Start();
+        view->findChild<QDoubleSpinBox*>(QStringLiteral("lengthSpin"))->setValue(2.0);
+        if (part->Length() != 2 * rate) failures << "the length is not the window's";
+        view->findChild<QPushButton*>(QString::fromLatin1(write ? "writeButton" : "cancelButton"))->click();
+    });
+    if (write) answers->PressKey(Qt::Key_Return);
+    Click(QStringLiteral("insertButton"));
+    QCOMPARE(answers->Take().size(), write ? 3 : 2);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    const QStringList lines = LogLines();
+    QCOMPARE(lines.value(0), QStringLiteral("Converted song.wav: 30.000 s at 22050 Hz"));
+    if (!write) {
+        QVERIFY(Snapshot(folder->path()) == before);
+        QCOMPARE(lines.value(1), "The conversion of \"" + ToQString(soundPath) + "\" was cancelled. Nothing was written.");
+        QCOMPARE(lines.size(), 2);
+        return;
+    }
+    const QString start = QString::number(double(chosenStart) / rate, 'f', 3);
+    QCOMPARE(lines.value(1), QStringLiteral("Took %1 s to %2 s of song.wav, fade-out 0.500 s")
+                                 .arg(start, QString::number(double(chosenStart) / rate + 2, 'f', 3)));
+    QCOMPARE(lines.last(), QStringLiteral("All done!"));
+    const auto written = vagcodec::DecodeVag(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength));
+    QVERIFY(written);
+    // As long as 2 s of any sound comes back from the codec; the part chosen.
+    QCOMPARE(written->samples.size(), vagcodec::DecodeVag(CopyOf(Samples(2 * rate, 1), rate))->samples.size());
+    const soundfitting::SoundPart chosen{.start = chosenStart, .length = 2 * rate, .fadeIn = 0, .fadeOut = rate / 2};
+    QVERIFY(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength) ==
+            soundfitting::MakeFittedSound(source, rate, chosen, {}).image);
 }
 
 QTEST_MAIN(SoundTest)
