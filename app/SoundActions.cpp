@@ -131,17 +131,28 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
     }
     log_(QString::fromUtf8(converted.description));
     // A sound longer than fits: the user chooses the part that is written.
-    if (converted.image.empty()) {
+    // One that fits may be adjusted in the same view from the question.
+    bool chosenInTheView = converted.image.empty();
+    if (chosenInTheView) {
         std::optional<std::vector<unsigned char>> part = ChoosePart(opening, soundFile, converted);
         if (!part) return;
         converted.image = std::move(*part);
     }
-    // Heard and seen before anything is written; Enter writes it.
-    if (panel_) panel_->ShowPreview(converted.image);
-    if (!AskYesNoYesByDefault(window_, QStringLiteral("Write this sound into opening_plugin.rco?"),
-                              panel_ ? panel_->NewPlayButton() : nullptr)) {
-        log_(QString::fromLatin1(startsound::NothingWrittenLine));
-        return;
+    for (;;) {
+        // Heard and seen before anything is written; Enter writes it.
+        if (panel_) panel_->ShowPreview(converted.image);
+        const YesNoOther answer = AskYesNoOrOther(window_, QStringLiteral("Write this sound into opening_plugin.rco?"),
+                                                  panel_ ? panel_->NewPlayButton() : nullptr,
+                                                  chosenInTheView ? QString() : QStringLiteral("&Adjust..."));
+        if (answer == YesNoOther::Yes) break;
+        if (answer == YesNoOther::No) {
+            log_(QString::fromLatin1(startsound::NothingWrittenLine));
+            return;
+        }
+        std::optional<std::vector<unsigned char>> part = ChoosePart(opening, soundFile, converted);
+        if (!part) return;
+        converted.image = std::move(*part);
+        chosenInTheView = true;
     }
     const startsound::InsertOutcome outcome = startsound::InsertSoundImage(
         opening, converted.image, CoreLog(),

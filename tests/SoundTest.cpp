@@ -268,6 +268,7 @@ private slots:
     void soundTooLongOpensTheFitView();
     void fitViewChoosesThePart_data();
     void fitViewChoosesThePart();
+    void adjustOpensTheFitViewForASoundThatFits();
     void undecodableFileEndsInTheErrorBox_data();
     void undecodableFileEndsInTheErrorBox();
     void refusedWithNothingWritten_data();
@@ -1221,7 +1222,7 @@ void SoundTest::writeQuestionDecides() {
     QCOMPARE(question.kind, QStringLiteral("box"));
     QCOMPARE(question.text, QStringLiteral("Write this sound into opening_plugin.rco?"));
     QCOMPARE(question.icon, QMessageBox::Question);
-    QCOMPARE(question.buttons, 2);
+    QCOMPARE(question.buttons, 3);  // Yes, No and Adjust...
     QCOMPARE(question.defaultButton, QStringLiteral("Yes"));
 
     // Afterwards the file's sound, whichever it is now, and no playing.
@@ -1724,6 +1725,55 @@ void SoundTest::fitViewChoosesThePart() {
     // As long as 2 s of any sound comes back from the codec; the part chosen.
     QCOMPARE(written->samples.size(), vagcodec::DecodeVag(CopyOf(Samples(2 * rate, 1), rate))->samples.size());
     const soundfitting::SoundPart chosen{.start = chosenStart, .length = 2 * rate, .fadeIn = 0, .fadeOut = rate / 2};
+    QVERIFY(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength) ==
+            soundfitting::MakeFittedSound(source, rate, chosen, {}).image);
+}
+
+// The question for a sound that fits offers "Adjust..." (Alt+A): the fit
+// view over the whole sound; the question it leads to offers it no more.
+void SoundTest::adjustOpensTheFitViewForASoundThatFits() {
+    constexpr int rate = 22050;
+    ChooseOpening(OpeningWith(Tone(1.0, rate, 440, 8000), rate));
+    const auto soundPath = *folder / "short.wav";
+    const Samples source = Tone(3.0, rate, 330, 9000);
+    WriteAll(soundPath, WavFile(source, 1, rate));
+
+    QStringList failures;
+    const auto adjustOffered = [&failures](QWidget* box, bool offered) {
+        auto* adjust = box->findChild<QPushButton*>(QStringLiteral("otherButton"));
+        if (bool(adjust) != offered) failures << QStringLiteral("Adjust offered: %1").arg(bool(adjust));
+        if (adjust && adjust->text() != QStringLiteral("&Adjust...")) failures << adjust->text();
+    };
+    answers->ChooseFile(ToQString(soundPath));
+    answers->Answer([&](QWidget* box) {
+        adjustOffered(box, true);
+        // A mnemonic works in the active window, and clicks through the event loop.
+        static_cast<void>(QTest::qWaitFor([box] {
+            if (QApplication::activeWindow() != box) box->activateWindow();
+            return QApplication::activeWindow() == box;
+        }));
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_A, Qt::AltModifier);
+        if (!QTest::qWaitFor([box] { return !box->isVisible(); })) failures << "Alt+A left the question open", box->close();
+    });
+    answers->Answer([&](QWidget* window) {
+        auto* view = qobject_cast<TFitView*>(window);
+        if (!view) return failures << "no fit view", window->close(), void();
+        auto* part = view->findChild<TFitWindow*>(QStringLiteral("fitWindow"));
+        if (part->Start() != 0 || part->Length() != source.size()) failures << "not the whole sound";
+        view->findChild<QDoubleSpinBox*>(QStringLiteral("fadeInSpin"))->setValue(0.25);
+        view->findChild<QPushButton*>(QStringLiteral("writeButton"))->click();
+    });
+    answers->Answer([&](QWidget* box) {
+        adjustOffered(box, false);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    Click(QStringLiteral("insertButton"));
+    QCOMPARE(answers->Take().size(), 4);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QCOMPARE(LogLines().value(1), QStringLiteral("Took 0.000 s to 3.000 s of short.wav, fade-in 0.250 s"));
+    QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
+    const soundfitting::SoundPart chosen{
+        .start = 0, .length = source.size(), .fadeIn = static_cast<std::uint64_t>(std::lround(0.25 * rate)), .fadeOut = 0};
     QVERIFY(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength) ==
             soundfitting::MakeFittedSound(source, rate, chosen, {}).image);
 }
