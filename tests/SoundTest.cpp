@@ -1679,6 +1679,9 @@ void SoundTest::fitViewChoosesThePart() {
             failures << "the focus is on " + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
                                                                           : QStringLiteral("nothing"));
         if (part->Length() != longest) failures << "not the longest part";
+        // Play where the panel plays too: an output exists for the rate.
+        if (view->findChild<QPushButton*>(QStringLiteral("fitPlayButton"))->isEnabled() != PlayButton()->isEnabled())
+            failures << "Play is not enabled as the panel's";
         expect(0, "open");
         QTest::keyClick(part, Qt::Key_Right);
         expect(rate / 10, "Right");
