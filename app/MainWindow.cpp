@@ -120,6 +120,9 @@ void MainWindow::createActions() {
     insertAction->setShortcuts(withShift(Qt::Key_I));
     insertAction->setEnabled(false);
 
+    saveWavAction = newAction("saveWavAction", tr("Save Sound as &WAV..."), &MainWindow::saveSoundAsWav);
+    saveWavAction->setEnabled(false);
+
     restoreAction = newAction("restoreAction", tr("Restore from &Backup..."), &MainWindow::restoreFromBackup);
     showBackupsFolderAction =
         newAction("showBackupsFolderAction", tr("&Show Backups Folder"), &MainWindow::showBackupsFolder);
@@ -335,6 +338,7 @@ void MainWindow::chooseOpeningFile(const QString& path) {
     openingPathField->setText(path);
     enableExtraction();
     insertAction->setEnabled(true);
+    saveWavAction->setEnabled(true);
 #if QUIRNEL_SOUND
     soundPanel->ShowSoundOf(ToPath(path));
 #endif
@@ -357,10 +361,15 @@ void MainWindow::extractSound() {
     enableExtraction();  // the file may have become too short since it was chosen
 }
 
+// Until a file is chosen in them, the dialogs open where the opening file is.
 void MainWindow::insertSound() {
-    // Until a file is chosen in it, the dialog opens where the opening file is.
     soundFileDialog->SetFolder(QFileInfo(openingPathField->text()).absolutePath());
     if (soundFileDialog->Execute()) insertSoundFrom(soundFileDialog->FileName());
+}
+
+void MainWindow::saveSoundAsWav() {
+    wavFileDialog->SetFolder(QFileInfo(openingPathField->text()).absolutePath());
+    if (wavFileDialog->Execute()) soundActions().SaveAsWav(openingPathField->text(), wavFileDialog->FileName());
 }
 
 void MainWindow::insertSoundFrom(const QString& soundPath) {

@@ -55,6 +55,7 @@ private:
     void openOpeningFile();
     void extractSound();
     void insertSound();
+    void saveSoundAsWav();
     void restoreFromBackup();
     void showBackupsFolder();
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/MainWindow.h"
 
@@ -45,11 +46,17 @@ Answer AskYesNoCancel(QWidget* over, const QString& text) {
 }
 
 bool AskYesNoYesByDefault(QWidget* over, const QString& text, QWidget* extra) {
+    return AskYesNoOrOther(over, text, extra, QString()) == YesNoOther::Yes;
+}
+
+YesNoOther AskYesNoOrOther(QWidget* over, const QString& text, QWidget* extra, const QString& other) {
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No, over);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    QPushButton* otherButton = other.isEmpty() ? nullptr : box.addButton(other, QMessageBox::ActionRole);
+    if (otherButton) otherButton->setObjectName(QStringLiteral("otherButton"));
     // Outside the box's row of buttons, each of which would close it: beside
     // the text, in a column of its own, with the row of buttons under both.
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -67,7 +74,9 @@ bool AskYesNoYesByDefault(QWidget* over, const QString& text, QWidget* extra) {
     } else {
         delete extra;
     }
-    return box.exec() == QMessageBox::Yes;
+    const int answer = box.exec();
+    if (otherButton && box.clickedButton() == otherButton) return YesNoOther::Other;
+    return answer == QMessageBox::Yes ? YesNoOther::Yes : YesNoOther::No;
 }
 
 void ShowErrorBox(QWidget* over, const QString& text) { ShowBox(over, QMessageBox::Critical, ErrorBoxText(text)); }

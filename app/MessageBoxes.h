@@ -21,6 +21,10 @@ Answer AskYesNoCancel(QWidget* over, const QString& text);
 // extra, when given, shows beside the text, and using it leaves the box open
 // (a Play button); the box takes it over. True for Yes.
 bool AskYesNoYesByDefault(QWidget* over, const QString& text, QWidget* extra = nullptr);
+// The same with a third button, other (with its mnemonic), that closes the
+// box too.
+enum class YesNoOther { Yes, No, Other };
+YesNoOther AskYesNoOrOther(QWidget* over, const QString& text, QWidget* extra, const QString& other);
 // The error box: the text as ErrorBoxText gives it, and a stop icon.
 void ShowErrorBox(QWidget* over, const QString& text);
 // What the program is: its name, version, author and licence.

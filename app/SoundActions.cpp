@@ -12,10 +12,14 @@
 #include "app/MessageBoxes.h"
 #include "app/Paths.h"
 #if QUIRNEL_SOUND
+#include "app/FitView.h"
 #include "app/SoundFile.h"
 #include "app/SoundPanel.h"
+#include "soundfitting/SoundFitting.h"
+#include "startsound/SoundCopy.h"
 #endif
 #include "fileio/File.h"
+#include "wavsaving/SoundAsWav.h"
 
 namespace {
 
@@ -77,6 +81,10 @@ void TSoundActions::Extract(const QString& openingText) const {
     ShowMessage(window_, first + u'\n' + QString::fromUtf8(result.reason));
 }
 
+void TSoundActions::SaveAsWav(const QString& openingText, const QString& wavText) const {
+    wavsaving::SaveStartupSoundAsWav(ToPath(openingText), ToPath(wavText), CoreLog(), backupsFolder_);
+}
+
 void TSoundActions::Insert(const QString& openingText, const QString& chosenText) const {
     const std::filesystem::path chosen = ToPath(chosenText);
 #if QUIRNEL_SOUND
@@ -111,7 +119,7 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
     const std::filesystem::path opening = ToPath(openingText);
     ConvertedSound converted;
     try {
-        converted = ConvertSoundFile(opening, soundFile, window_);
+        converted = ConvertWholeSoundFile(opening, soundFile, window_);
     } catch (const ConversionCancelled& cancelled) {
         // The user's own doing: said in the log, without a box.
         log_(QString::fromUtf8(cancelled.what()));
@@ -122,17 +130,58 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
         throw;
     }
     log_(QString::fromUtf8(converted.description));
-    // Heard and seen before anything is written; Enter writes it.
-    if (panel_) panel_->ShowPreview(converted.image);
-    if (!AskYesNoYesByDefault(window_, QStringLiteral("Write this sound into opening_plugin.rco?"),
-                              panel_ ? panel_->NewPlayButton() : nullptr)) {
-        log_(QString::fromLatin1(startsound::NothingWrittenLine));
-        return;
+    // A sound longer than fits: the user chooses the part that is written.
+    // One that fits may be adjusted in the same view from the question.
+    bool chosenInTheView = converted.image.empty();
+    if (chosenInTheView) {
+        std::optional<std::vector<unsigned char>> part = ChoosePart(opening, soundFile, converted);
+        if (!part) return;
+        converted.image = std::move(*part);
+    }
+    for (;;) {
+        // Heard and seen before anything is written; Enter writes it.
+        if (panel_) panel_->ShowPreview(converted.image);
+        const YesNoOther answer = AskYesNoOrOther(window_, QStringLiteral("Write this sound into opening_plugin.rco?"),
+                                                  panel_ ? panel_->NewPlayButton() : nullptr,
+                                                  chosenInTheView ? QString() : QStringLiteral("&Adjust..."));
+        if (answer == YesNoOther::Yes) break;
+        if (answer == YesNoOther::No) {
+            log_(QString::fromLatin1(startsound::NothingWrittenLine));
+            return;
+        }
+        std::optional<std::vector<unsigned char>> part = ChoosePart(opening, soundFile, converted);
+        if (!part) return;
+        converted.image = std::move(*part);
+        chosenInTheView = true;
     }
     const startsound::InsertOutcome outcome = startsound::InsertSoundImage(
         opening, converted.image, CoreLog(),
         ConfirmOpening(openingText, QStringLiteral("Write the new sound over both copies all the same?")),
         backupsFolder_);
     if (outcome != startsound::InsertOutcome::Inserted) log_(QString::fromLatin1(startsound::NothingWrittenLine));
+}
+
+std::optional<std::vector<unsigned char>> TSoundActions::ChoosePart(const std::filesystem::path& opening,
+                                                                    const std::filesystem::path& soundFile,
+                                                                    const ConvertedSound& converted) const {
+    loudness::Loudness replaced;
+    try {
+        replaced = soundfitting::MeasureReplacedSound(startsound::ReadFirstCopy(opening));
+    } catch (const std::exception& error) {
+        // Levelling to it is then off, saying why; the rest goes on.
+        replaced.reading = loudness::Loudness::Reading::Failed;
+        replaced.why = error.what();
+    }
+    TFitView view(window_, converted.samples, converted.sampleRate, replaced,
+                  [this](const std::vector<unsigned char>& image) {
+                      if (panel_) panel_->ShowPreview(image);
+                  });
+    if (view.exec() != QDialog::Accepted) {
+        log_(QString::fromUtf8("The conversion of " + fileio::Quoted(soundFile) + " was cancelled. Nothing was written."));
+        return std::nullopt;
+    }
+    log_(QString::fromUtf8(
+        soundfitting::TookLine(view.Part(), view.Fitted(), fileio::DisplayPath(soundFile.filename()))));
+    return view.Fitted().image;
 }
 #endif

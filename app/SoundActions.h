@@ -5,12 +5,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QString>
 
 #include "startsound/StartupSound.h"
 
 class QWidget;
+namespace soundconversion {
+struct ConvertedSound;
+}
 class TSoundPanel;
 
 // Why "Extract the Audio" cannot work on the opening file: one too short to
@@ -40,6 +45,11 @@ public:
     // caller. Afterwards the panel shows the sound of the file again.
     void Insert(const QString& openingText, const QString& chosenText) const;
 
+    // Writes the opening file's sound, decoded, to the WAV file chosen; an
+    // earlier one there is kept in the backups folder first. A refusal or a
+    // failure escapes to the caller, for the error box.
+    void SaveAsWav(const QString& openingText, const QString& wavText) const;
+
 private:
     startsound::Log CoreLog() const;
     // Asks about an opening file that is not as expected: what was found, and
@@ -47,6 +57,11 @@ private:
     startsound::Confirm ConfirmOpening(const QString& openingText, const QString& goOn) const;
     void InsertVag(const QString& openingText, const std::filesystem::path& vag) const;
     void InsertConverted(const QString& openingText, const std::filesystem::path& soundFile) const;
+    // The fit view over a sound longer than fits: the image of the part
+    // chosen, or none when the user cancelled (said in the log).
+    std::optional<std::vector<unsigned char>> ChoosePart(const std::filesystem::path& opening,
+                                                         const std::filesystem::path& soundFile,
+                                                         const soundconversion::ConvertedSound& converted) const;
 
     QWidget* window_;
     TSoundPanel* panel_;

@@ -29,3 +29,8 @@ using soundconversion::ConvertedSound;
 // soundconversion::DecodeSoundFile does.
 ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
                                 QWidget* progressParent);
+
+// The same for a sound of any length up to soundconversion::LongestWholeSound:
+// its image only when it fits (soundconversion::ConvertWholeSoundFile).
+ConvertedSound ConvertWholeSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                     QWidget* progressParent);

@@ -84,6 +84,8 @@ void TWindowControls::CreateDialogs(QWidget* window) {
     soundFileDialog =
         new TOpenDialog(QStringLiteral("soundFileDialog"), {QObject::tr("VAG (*.vag)"), allFiles}, QString(), window);
 #endif
+    wavFileDialog = new TOpenDialog(QStringLiteral("wavFileDialog"), {QObject::tr("WAV (*.wav)"), allFiles},
+                                    QStringLiteral("ColdBoot.wav"), window);
 }
 
 void TWindowControls::CreateMenus(QMainWindow* window) {
@@ -94,7 +96,7 @@ void TWindowControls::CreateMenus(QMainWindow* window) {
     fileMenu->setToolTipsVisible(true);
     fileMenu->addActions({openMenuFileAction, patchAction});
     fileMenu->addSeparator();
-    fileMenu->addActions({openOpeningFileAction, extractAction, insertAction});
+    fileMenu->addActions({openOpeningFileAction, extractAction, insertAction, saveWavAction});
     fileMenu->addSeparator();
     fileMenu->addActions({restoreAction, showBackupsFolderAction});
     fileMenu->addSeparator();

@@ -43,6 +43,7 @@ struct TWindowControls {
     QAction* openOpeningFileAction;  // Ctrl+Shift+O, the "..." of the sound box
     QAction* extractAction;          // Alt+E
     QAction* insertAction;           // Alt+I
+    QAction* saveWavAction;          // the File menu's "Save Sound as WAV..."
     // The way back: a backup of a chosen file written over it; the folder
     // with every backup, in the desktop's file manager.
     QAction* restoreAction;
@@ -85,4 +86,5 @@ struct TWindowControls {
     TOpenDialog* menuFileDialog;
     TOpenDialog* openingFileDialog;
     TOpenDialog* soundFileDialog;
+    TOpenDialog* wavFileDialog;  // where "Save Sound as WAV..." writes
 };

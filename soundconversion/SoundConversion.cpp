@@ -256,17 +256,36 @@ std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening, const st
     return header->sampleRate;
 }
 
-ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
-                                const ConversionCalls& calls) {
+namespace {
+
+// The samples decoded by decode, their image when they fit, and the log's line.
+template <typename Decode>
+ConvertedSound Converted(const std::filesystem::path& opening, const std::filesystem::path& soundFile, Decode decode) {
     ConvertedSound converted;
     converted.sampleRate = SampleRateOfSoundIn(opening, soundFile);
-    converted.samples = DecodeSoundFile(soundFile, converted.sampleRate, calls);
-    converted.image = vagcodec::EncodeVag(converted.samples, converted.sampleRate, "ColdBoot.aif");
-    converted.image.resize(startsound::SoundLength, 0);
+    converted.samples = decode(converted.sampleRate);
+    if (converted.samples.size() <= vagcodec::MaxSamplesForImageSize(startsound::SoundLength)) {
+        converted.image = vagcodec::EncodeVag(converted.samples, converted.sampleRate, "ColdBoot.aif");
+        converted.image.resize(startsound::SoundLength, 0);
+    }
     converted.description = "Converted " + fileio::DisplayPath(soundFile.filename()) + ": " +
                             SecondsText(converted.samples.size(), converted.sampleRate) + " s at " +
                             std::to_string(converted.sampleRate) + " Hz";
     return converted;
+}
+
+}  // namespace
+
+ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                const ConversionCalls& calls) {
+    return Converted(opening, soundFile,
+                     [&](std::uint32_t rate) { return DecodeSoundFile(soundFile, rate, calls); });
+}
+
+ConvertedSound ConvertWholeSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                     const ConversionCalls& calls) {
+    return Converted(opening, soundFile,
+                     [&](std::uint32_t rate) { return DecodeWholeSound(soundFile, rate, calls); });
 }
 
 startsound::InsertOutcome InsertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,

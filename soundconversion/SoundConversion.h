@@ -110,6 +110,12 @@ std::uint32_t SampleRateOfSoundIn(const std::filesystem::path& opening, const st
 ConvertedSound ConvertSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
                                 const ConversionCalls& calls);
 
+// ConvertSoundFile for a sound of any length up to LongestWholeSound, as
+// DecodeWholeSound takes it: the image only when the whole sound fits, else
+// empty, for a part of it to be chosen. Throws as DecodeWholeSound does.
+ConvertedSound ConvertWholeSoundFile(const std::filesystem::path& opening, const std::filesystem::path& soundFile,
+                                     const ConversionCalls& calls);
+
 // ConvertSoundFile, then the conversion's log line, then InsertSoundImage's
 // checks, question and lines: quirnel-cli's insert, for which the command is
 // the consent. A sound that cannot be converted throws before anything is

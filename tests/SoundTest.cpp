@@ -3,13 +3,16 @@
 // images made by the codec, WAV files written here, files of every other
 // format made by ffmpeg at test time. Playback goes to a PulseAudio server of the
 // tests' own (tools/audio-server.sh), whose null sink records what it gets.
+#include <QAction>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -25,13 +28,17 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "app/FitView.h"
+#include "app/FitWindow.h"
 #include "app/SoundFile.h"
 #include "app/SoundOutput.h"
 #include "app/SoundPanel.h"
 #include "app/Waveform.h"
 #include "backups/Backups.h"
+#include "soundfitting/SoundFitting.h"
 #include "startsound/StartupSound.h"
 #include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
@@ -210,6 +217,34 @@ bool DropFile(QWidget* target, const std::filesystem::path& path) {
     return enter.isAccepted() || drop.isAccepted();
 }
 
+// The 16-bit mono samples of a WAV file's data chunk, and its rate; none
+// when the file is not such a WAV.
+std::optional<std::pair<Samples, std::uint32_t>> WavSamples(const Bytes& wav) {
+    const auto word = [&wav](std::size_t at, int size) {
+        std::uint32_t value = 0;
+        for (int n = size - 1; n >= 0; --n) value = value << 8 | wav.at(at + n);
+        return value;
+    };
+    if (wav.size() < 12 || std::memcmp(wav.data(), "RIFF", 4) != 0 || std::memcmp(wav.data() + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::uint32_t rate = 0;
+    for (std::size_t at = 12; at + 8 <= wav.size(); at += 8 + word(at + 4, 4) + (word(at + 4, 4) & 1)) {
+        const std::uint32_t size = word(at + 4, 4);
+        if (at + 8 + size > wav.size()) return std::nullopt;
+        if (std::memcmp(wav.data() + at, "fmt ", 4) == 0) {
+            if (word(at + 8, 2) != 1 || word(at + 10, 2) != 1 || word(at + 22, 2) != 16) return std::nullopt;
+            rate = word(at + 12, 4);
+        } else if (std::memcmp(wav.data() + at, "data", 4) == 0) {
+            if (rate == 0 || size % 2 != 0) return std::nullopt;
+            Samples samples(size / 2);
+            for (std::size_t n = 0; n < samples.size(); ++n)
+                samples[n] = static_cast<std::int16_t>(word(at + 8 + 2 * n, 2));
+            return std::pair{samples, rate};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(testsupport::Bytes)
@@ -230,7 +265,10 @@ private slots:
     void insertsAnySoundFile_data();
     void insertsAnySoundFile();
     void vagUnderASoundFileNameTakesTheVagRoad();
-    void soundTooLongIsRefusedBeforeAnyWrite();
+    void soundTooLongOpensTheFitView();
+    void fitViewChoosesThePart_data();
+    void fitViewChoosesThePart();
+    void adjustOpensTheFitViewForASoundThatFits();
     void undecodableFileEndsInTheErrorBox_data();
     void undecodableFileEndsInTheErrorBox();
     void refusedWithNothingWritten_data();
@@ -259,6 +297,7 @@ private slots:
     void playAndStopThroughTheAudioServer();
     void playIsDisabledWithoutAudioOutput();
     void soundWithoutTheLibrary();
+    void savesTheSoundAsWav();
 
 private:
     std::filesystem::path OpeningPath() const { return *folder / "opening_plugin.rco"; }
@@ -550,7 +589,7 @@ void SoundTest::vagUnderASoundFileNameTakesTheVagRoad() {
 }
 
 // Longest fits exactly; a sample more is refused, before anything is written.
-void SoundTest::soundTooLongIsRefusedBeforeAnyWrite() {
+void SoundTest::soundTooLongOpensTheFitView() {
     const std::size_t longest = vagcodec::MaxSamplesForImageSize(SoundLength);
     const Bytes opening = OpeningWith(Tone(0.2, 44100, 440, 8000), 44100);
     ChooseOpening(opening);
@@ -560,17 +599,28 @@ void SoundTest::soundTooLongIsRefusedBeforeAnyWrite() {
     WriteAll(soundPath, WavFile(samples, 1, 44100));
     const Folder before = Snapshot(folder->path());
 
-    Insert(soundPath, true);
-    const Seen box = answers->Take().value(1);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    // Three decimals: a sound a sample too long does not show as the longest that fits.
-    QCOMPARE(box.text, QStringLiteral("\"%1\" is %2 s long: at 44100 Hz the longest sound that fits is %3 s. "
-                                      "Nothing was written.")
-                           .arg(ToQString(soundPath), SecondsUp(longest + 1, 44100), SecondsDown(longest, 44100)));
-    QCOMPARE(SecondsUp(longest + 1, 44100), QStringLiteral("4.001"));
+    // A sample longer than fits: the fit view, with the longest part chosen;
+    // its Cancel writes nothing.
+    std::uint64_t shownLength = 0;
+    answers->ChooseFile(ToQString(soundPath));
+    answers->Answer([&shownLength](QWidget* window) {
+        if (auto* view = qobject_cast<TFitView*>(window)) {
+            shownLength = view->findChild<TFitWindow*>(QStringLiteral("fitWindow"))->Length();
+            view->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        } else {
+            window->close();
+        }
+    });
+    Click(QStringLiteral("insertButton"));
+    QCOMPARE(answers->Take().size(), 2);
+    QCOMPARE(shownLength, std::uint64_t{longest});
     QVERIFY(Snapshot(folder->path()) == before);
-    QCOMPARE(LogLines(), QStringList{"Nothing was written."});
+    QCOMPARE(LogLines(), (QStringList{QStringLiteral("Converted long.wav: %1 s at 44100 Hz").arg(SecondsUp(longest + 1, 44100)),
+                                      "The conversion of \"" + ToQString(soundPath) +
+                                          "\" was cancelled. Nothing was written."}));
+    QCOMPARE(SecondsUp(longest + 1, 44100), QStringLiteral("4.001"));
 
+    // The longest that fits goes to the question at once.
     samples.resize(longest);
     WriteAll(soundPath, WavFile(samples, 1, 44100));
     InsertAndWrite(soundPath);
@@ -654,11 +704,12 @@ void SoundTest::refusedWithNothingWritten_data() {
         << 0;
     QTest::newRow("WAV without sound") << "empty.wav" << WavFile({}, 1, 22050) << QStringList() << 100 << 0
                                        << "%1 holds no sound: its data chunk is empty\\. Nothing was written\\." << 0;
-    QTest::newRow("WAV of a minute") << "minute.wav" << WavFile(Samples(60 * 8000), 1, 8000) << QStringList() << 100
-                                     << 0
-                                     << "%1 is 60\\.000 s long: at 22050 Hz the longest sound that fits is 8\\.001 s\\. "
-                                        "Nothing was written\\."
-                                     << 1;
+    // Longer than the longest sound taken whole, from its header.
+    QTest::newRow("WAV of 11 minutes") << "long.wav" << WavFile(Samples(660 * 8000), 1, 8000) << QStringList() << 100
+                                       << 0
+                                       << "%1 is 660\\.000 s long: the longest sound Quirnel takes is 10 minutes\\. "
+                                          "Nothing was written\\."
+                                       << 1;
     const QString stopsEarly = "%1 is damaged: its sound stops after [0-2]\\.\\d{3} s of the 3\\.\\d{3} s it states\\. "
                                "Nothing was written\\.";
     QTest::newRow("FLAC cut in half") << "cut.flac" << Bytes() << FfmpegTone(3, 22050) << 50 << 0 << stopsEarly << 0;
@@ -676,14 +727,14 @@ void SoundTest::refusedWithNothingWritten_data() {
         << 0;
     QTest::newRow("Ogg damaged in the middle")
         << "damaged.ogg" << Bytes() << FfmpegTone(3, 22050) << 100 << 500 << stopsEarly << 0;
-    const QString tooLong = "%1 is 600\\.\\d{3} s long: at 22050 Hz the longest sound that fits is 8\\.001 s\\. "
+    const QString tooLong = "%1 is (longer than )?66\\d\\.\\d{3} s( long)?: the longest sound Quirnel takes is 10 minutes\\. "
                             "Nothing was written\\.";
     // Noise, which no encoder makes small: what is read is seen against a big file.
-    const QStringList noise = {"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=22050:amplitude=0.1"};
-    QTest::newRow("FLAC of 10 minutes") << "long.flac" << Bytes() << noise << 100 << 0 << tooLong << 25;
-    QTest::newRow("MP3 of 10 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
+    const QStringList noise = {"-f", "lavfi", "-i", "anoisesrc=duration=660:sample_rate=22050:amplitude=0.1"};
+    QTest::newRow("FLAC of 11 minutes") << "long.flac" << Bytes() << noise << 100 << 0 << tooLong << 25;
+    QTest::newRow("MP3 of 11 minutes") << "long.mp3" << Bytes() << noise + QStringList{"-b:a", "32k"} << 100 << 0
                                        << tooLong << 25;
-    QTest::newRow("Ogg of 10 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 25;
+    QTest::newRow("Ogg of 11 minutes") << "long.ogg" << Bytes() << noise << 100 << 0 << tooLong << 25;
     // Formats without a header check of the program's own: what FFmpeg makes of them.
     const QString notASound = "%1 is not a sound file that Quirnel can read\\. Nothing was written\\.\\n"
                               "The decoder said: .+";
@@ -694,9 +745,9 @@ void SoundTest::refusedWithNothingWritten_data() {
         QTest::newRow(name) << name << text << QStringList() << 100 << 0 << notASound << 0;
     // Refused from the length its container states, before decoding; at
     // 8000 Hz, which encodes quickly.
-    QTest::newRow("M4A of 10 minutes")
+    QTest::newRow("M4A of 11 minutes")
         << "long.m4a" << Bytes()
-        << QStringList{"-f", "lavfi", "-i", "anoisesrc=duration=600:sample_rate=8000:amplitude=0.1", "-b:a", "16k"}
+        << QStringList{"-f", "lavfi", "-i", "anoisesrc=duration=660:sample_rate=8000:amplitude=0.1", "-b:a", "16k"}
         << 100 << 0 << tooLong << 25;
 }
 
@@ -1171,7 +1222,7 @@ void SoundTest::writeQuestionDecides() {
     QCOMPARE(question.kind, QStringLiteral("box"));
     QCOMPARE(question.text, QStringLiteral("Write this sound into opening_plugin.rco?"));
     QCOMPARE(question.icon, QMessageBox::Question);
-    QCOMPARE(question.buttons, 2);
+    QCOMPARE(question.buttons, 3);  // Yes, No and Adjust...
     QCOMPARE(question.defaultButton, QStringLiteral("Yes"));
 
     // Afterwards the file's sound, whichever it is now, and no playing.
@@ -1526,6 +1577,208 @@ void SoundTest::panelShowsTheLoudness() {
     const auto [lufs, peak] = LoudnessByFfmpeg(decoded->samples, 22050, folder->path());
     QVERIFY2(std::abs(match.captured(1).toDouble() - lufs) <= 0.2, qPrintable(line + " against " + QString::number(lufs)));
     QVERIFY2(std::abs(match.captured(2).toDouble() - peak) <= 0.2, qPrintable(line + " against " + QString::number(peak)));
+}
+
+// "Save Sound as WAV..." from the File menu by keys: the samples the
+// program's own VAG decoder gives, in a WAV at their rate; an earlier WAV of
+// that name kept in the backups folder first; a refusal in the error box.
+void SoundTest::savesTheSoundAsWav() {
+    auto* action = Control<QAction>(QStringLiteral("saveWavAction"));
+    QVERIFY(!action->isEnabled());  // no opening file chosen yet
+    const auto wavPath = *folder / "boot.wav";
+    const auto saveByKeys = [this](const std::filesystem::path& path, bool boxFollows = false) {
+        QTRY_VERIFY(QApplication::activeWindow() == mainWindow);
+        answers->ChooseFile(ToQString(path));
+        if (boxFollows) answers->PressOk();
+        QTest::keyClick(mainWindow, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() == Control<QMenu>(QStringLiteral("fileMenu")));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_W);
+    };
+    const auto checkHolds = [&wavPath](const Samples& samples, std::uint32_t rate) {
+        const auto decoded = vagcodec::DecodeVag(CopyOf(samples, rate));
+        QVERIFY(decoded);
+        const auto written = WavSamples(ReadAll(wavPath));
+        QVERIFY(written);
+        QCOMPARE(written->second, rate);
+        QVERIFY(written->first == decoded->samples);
+    };
+
+    const Samples first = Tone(1.0, 22050, 440, 8000, 0.5);
+    ChooseOpening(OpeningWith(first, 22050));
+    QVERIFY(action->isEnabled());
+    QCOMPARE(action->text(), QStringLiteral("Save Sound as &WAV..."));
+    const Folder before = Snapshot(folder->path());
+    saveByKeys(wavPath);
+    QCOMPARE(answers->Take().value(0).name, QStringLiteral("wavFileDialog"));
+    checkHolds(first, 22050);
+    Folder expected = before;
+    expected["boot.wav"] = ReadAll(wavPath);
+    QVERIFY(Snapshot(folder->path()) == expected);  // the WAV alone: no ColdBoot.vag
+    const QStringList firstLog = LogLines();
+    QCOMPARE(firstLog.size(), 3);
+    QCOMPARE(firstLog[0], "Opening File: " + ToQString(OpeningPath()));
+    QVERIFY2(firstLog[1].startsWith("Saving the sound as boot.wav: 1.5"), qPrintable(firstLog[1]));
+    QVERIFY2(firstLog[2].startsWith("The sound has been saved as "), qPrintable(firstLog[2]));
+
+    // Another sound over the same WAV: the earlier one kept first.
+    const Bytes earlier = ReadAll(wavPath);
+    const Samples second = Tone(0.5, 11025, 220, 12000);
+    ChooseOpening(OpeningWith(second, 11025));
+    saveByKeys(wavPath);
+    QCOMPARE(answers->Take().size(), 1);
+    checkHolds(second, 11025);
+    const auto kept = backups::ListBackups(WindowBackups(), "boot.wav");
+    QCOMPARE(kept.size(), std::size_t{1});
+    QVERIFY(ReadAll(kept.at(0).path) == earlier);
+
+    // The opening file itself as the WAV: refused in the error box, nothing changed.
+    const Folder unchanged = Snapshot(folder->path());
+    saveByKeys(OpeningPath(), true);
+    const Seen box = answers->Take().value(1);
+    QCOMPARE(box.kind, QStringLiteral("box"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.endsWith(QStringLiteral(" is the opening file itself.")), qPrintable(box.text));
+    QVERIFY(Snapshot(folder->path()) == unchanged);
+}
+
+// A 30 s sound at 22050 Hz in the fit view: the window moved by keys and by
+// a drag, the length set; Write leads to the question and writes the part,
+// Cancel writes nothing.
+void SoundTest::fitViewChoosesThePart_data() {
+    QTest::addColumn<bool>("write");
+    QTest::newRow("Write") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void SoundTest::fitViewChoosesThePart() {
+    QFETCH(bool, write);
+    constexpr int rate = 22050;
+    const Bytes opening = OpeningWith(Tone(1.0, rate, 440, 8000), rate);
+    ChooseOpening(opening);
+    const auto soundPath = *folder / "song.wav";
+    const Samples source = Tone(30.0, rate, 330, 9000);
+    WriteAll(soundPath, WavFile(source, 1, rate));
+    const Folder before = Snapshot(folder->path());
+    const std::uint64_t longest = vagcodec::MaxSamplesForImageSize(SoundLength);
+
+    std::uint64_t chosenStart = 0;
+    QStringList failures;
+    answers->ChooseFile(ToQString(soundPath));
+    answers->Answer([&](QWidget* window) {
+        auto* view = qobject_cast<TFitView*>(window);
+        if (!view) return failures << "no fit view", window->close(), void();
+        auto* part = view->findChild<TFitWindow*>(QStringLiteral("fitWindow"));
+        auto* startSpin = view->findChild<QDoubleSpinBox*>(QStringLiteral("startSpin"));
+        const auto expect = [&](std::uint64_t start, const char* step) {
+            // The spin box shows milliseconds.
+            if (part->Start() != start || std::abs(startSpin->value() * rate - double(start)) > rate / 1000.0)
+                failures << QStringLiteral("%1: start %2, shown %3, not %4")
+                                .arg(step).arg(part->Start()).arg(startSpin->value()).arg(start);
+        };
+        if (!QTest::qWaitFor([part] { return QApplication::focusWidget() == part; }))
+            failures << "the focus is on " + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                          : QStringLiteral("nothing"));
+        if (part->Length() != longest) failures << "not the longest part";
+        // Play where the panel plays too: an output exists for the rate.
+        if (view->findChild<QPushButton*>(QStringLiteral("fitPlayButton"))->isEnabled() != PlayButton()->isEnabled())
+            failures << "Play is not enabled as the panel's";
+        expect(0, "open");
+        QTest::keyClick(part, Qt::Key_Right);
+        expect(rate / 10, "Right");
+        QTest::keyClick(part, Qt::Key_Right, Qt::ShiftModifier);
+        expect(rate / 10 + rate, "Shift+Right");
+        QTest::keyClick(part, Qt::Key_Left);
+        expect(rate, "Left");
+        QTest::keyClick(part, Qt::Key_End);
+        expect(30 * rate - longest, "End");
+        QTest::keyClick(part, Qt::Key_Home);
+        expect(0, "Home");
+        // Dragged by its middle 100 pixels right.
+        const double perPixel = 30.0 * rate / part->width();
+        const QPoint from(static_cast<int>(longest / 2 / perPixel), part->height() / 2), to = from + QPoint(100, 0);
+        QTest::mousePress(part, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, part->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(part, &move);
+        QTest::mouseRelease(part, Qt::LeftButton, Qt::NoModifier, to);
+        if (std::abs(double(part->Start()) - 100 * perPixel) > perPixel)
+            failures << QStringLiteral("dragged to %1, not near %2").arg(part->Start()).arg(100 * perPixel);
+        chosenStart = part->Start();
+        view->findChild<QDoubleSpinBox*>(QStringLiteral("lengthSpin"))->setValue(2.0);
+        if (part->Length() != 2 * rate) failures << "the length is not the window's";
+        view->findChild<QPushButton*>(QString::fromLatin1(write ? "writeButton" : "cancelButton"))->click();
+    });
+    if (write) answers->PressKey(Qt::Key_Return);
+    Click(QStringLiteral("insertButton"));
+    QCOMPARE(answers->Take().size(), write ? 3 : 2);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    const QStringList lines = LogLines();
+    QCOMPARE(lines.value(0), QStringLiteral("Converted song.wav: 30.000 s at 22050 Hz"));
+    if (!write) {
+        QVERIFY(Snapshot(folder->path()) == before);
+        QCOMPARE(lines.value(1), "The conversion of \"" + ToQString(soundPath) + "\" was cancelled. Nothing was written.");
+        QCOMPARE(lines.size(), 2);
+        return;
+    }
+    const QString start = QString::number(double(chosenStart) / rate, 'f', 3);
+    QCOMPARE(lines.value(1), QStringLiteral("Took %1 s to %2 s of song.wav, fade-out 0.500 s")
+                                 .arg(start, QString::number(double(chosenStart) / rate + 2, 'f', 3)));
+    QCOMPARE(lines.last(), QStringLiteral("All done!"));
+    const auto written = vagcodec::DecodeVag(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength));
+    QVERIFY(written);
+    // As long as 2 s of any sound comes back from the codec; the part chosen.
+    QCOMPARE(written->samples.size(), vagcodec::DecodeVag(CopyOf(Samples(2 * rate, 1), rate))->samples.size());
+    const soundfitting::SoundPart chosen{.start = chosenStart, .length = 2 * rate, .fadeIn = 0, .fadeOut = rate / 2};
+    QVERIFY(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength) ==
+            soundfitting::MakeFittedSound(source, rate, chosen, {}).image);
+}
+
+// The question for a sound that fits offers "Adjust..." (Alt+A): the fit
+// view over the whole sound; the question it leads to offers it no more.
+void SoundTest::adjustOpensTheFitViewForASoundThatFits() {
+    constexpr int rate = 22050;
+    ChooseOpening(OpeningWith(Tone(1.0, rate, 440, 8000), rate));
+    const auto soundPath = *folder / "short.wav";
+    const Samples source = Tone(3.0, rate, 330, 9000);
+    WriteAll(soundPath, WavFile(source, 1, rate));
+
+    QStringList failures;
+    const auto adjustOffered = [&failures](QWidget* box, bool offered) {
+        auto* adjust = box->findChild<QPushButton*>(QStringLiteral("otherButton"));
+        if (bool(adjust) != offered) failures << QStringLiteral("Adjust offered: %1").arg(bool(adjust));
+        if (adjust && adjust->text() != QStringLiteral("&Adjust...")) failures << adjust->text();
+    };
+    answers->ChooseFile(ToQString(soundPath));
+    answers->Answer([&](QWidget* box) {
+        adjustOffered(box, true);
+        // A mnemonic works in the active window, and clicks through the event loop.
+        static_cast<void>(QTest::qWaitFor([box] {
+            if (QApplication::activeWindow() != box) box->activateWindow();
+            return QApplication::activeWindow() == box;
+        }));
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_A, Qt::AltModifier);
+        if (!QTest::qWaitFor([box] { return !box->isVisible(); })) failures << "Alt+A left the question open", box->close();
+    });
+    answers->Answer([&](QWidget* window) {
+        auto* view = qobject_cast<TFitView*>(window);
+        if (!view) return failures << "no fit view", window->close(), void();
+        auto* part = view->findChild<TFitWindow*>(QStringLiteral("fitWindow"));
+        if (part->Start() != 0 || part->Length() != source.size()) failures << "not the whole sound";
+        view->findChild<QDoubleSpinBox*>(QStringLiteral("fadeInSpin"))->setValue(0.25);
+        view->findChild<QPushButton*>(QStringLiteral("writeButton"))->click();
+    });
+    answers->Answer([&](QWidget* box) {
+        adjustOffered(box, false);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    Click(QStringLiteral("insertButton"));
+    QCOMPARE(answers->Take().size(), 4);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QCOMPARE(LogLines().value(1), QStringLiteral("Took 0.000 s to 3.000 s of short.wav, fade-in 0.250 s"));
+    QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
+    const soundfitting::SoundPart chosen{
+        .start = 0, .length = source.size(), .fadeIn = static_cast<std::uint64_t>(std::lround(0.25 * rate)), .fadeOut = 0};
+    QVERIFY(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength) ==
+            soundfitting::MakeFittedSound(source, rate, chosen, {}).image);
 }
 
 QTEST_MAIN(SoundTest)
