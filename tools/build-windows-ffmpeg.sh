@@ -82,17 +82,6 @@ started=$(date +%s)
 
 source tools/debian-source.sh
 
-source_of() {  # source_of PACKAGE VERSION: the unpacked source's folder, fetched when missing
-  local found
-  found=$(ls -d "$root/src/$1"-[0-9]*/ 2>/dev/null | head -1 || true)
-  if [ -z "$found" ]; then
-    echo "Fetching Debian's $1 $2 source" >&2
-    fetch_source "$1" "$2" >&2
-    found=$(ls -d "$root/src/$1"-[0-9]*/ | head -1)
-  fi
-  echo "${found%/}"
-}
-
 cmake_library() {  # cmake_library PACKAGE VERSION OPTIONS...: builds and installs a CMake library
   local package=$1 version=$2 build=$root/build-$1 src
   shift 2

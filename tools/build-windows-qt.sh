@@ -59,17 +59,6 @@ source tools/debian-source.sh
 
 host_options=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 
-source_of() {  # source_of PACKAGE VERSION: the unpacked source's folder, fetched when missing
-  local found
-  found=$(ls -d "$root/src/$1"-[0-9]*/ 2>/dev/null | head -1 || true)
-  if [ -z "$found" ]; then
-    echo "Fetching Debian's $1 $2 source" >&2
-    fetch_source "$1" "$2" >&2
-    found=$(ls -d "$root/src/$1"-[0-9]*/ | head -1)
-  fi
-  echo "${found%/}"
-}
-
 build_and_install() {  # build_and_install PART: builds $root/build-PART and installs it into the prefix
   local build=$root/build-$1
   cmake --build "$build" >"$build/build.log" 2>&1 || { tail -40 "$build/build.log"; exit 1; }

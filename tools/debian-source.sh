@@ -29,3 +29,14 @@ fetch_source() {  # fetch_source PACKAGE VERSION: unpacks Debian's source into $
   mkdir -p "$root/src/$package-$version_upstream"
   tar -xf "$upstream_tarball" -C "$root/src/$package-$version_upstream" --strip-components=1
 }
+
+source_of() {  # source_of PACKAGE VERSION: the unpacked source's folder, fetched when missing
+  local found
+  found=$(ls -d "$root/src/$1"-[0-9]*/ 2>/dev/null | head -1 || true)
+  if [ -z "$found" ]; then
+    echo "Fetching Debian's $1 $2 source" >&2
+    fetch_source "$1" "$2" >&2
+    found=$(ls -d "$root/src/$1"-[0-9]*/ | head -1)
+  fi
+  echo "${found%/}"
+}
