@@ -6,6 +6,8 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QMediaDevices>
 
 #include "app/SoundOutput.h"
@@ -28,8 +30,16 @@ public:
         if (sink_) sink_->disconnect(&owner_);
         sink_ = nullptr;
         // A sink deletes its platform side, which is a child of owner_ as
-        // well: the sinks first, then what is left as owner_ goes.
-        for (QAudioSink* sink : owner_.findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly)) delete sink;
+        // well: the sinks first, then what is left as owner_ goes. A stopped
+        // sink still waits for its deleteLater, and a sink's end may process
+        // events, in which others' come: each is deleted once.
+        QList<QPointer<QAudioSink>> sinks;
+        for (QAudioSink* sink : owner_.findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly)) sinks.append(sink);
+        for (const QPointer<QAudioSink>& sink : sinks) {
+            if (!sink) continue;
+            QCoreApplication::removePostedEvents(sink, QEvent::DeferredDelete);
+            delete sink.data();
+        }
     }
 
     bool HasOutput() override { return !QMediaDevices::audioOutputs().isEmpty(); }
