@@ -95,6 +95,15 @@ bool TFfmpegDecoding::StatedTooLong(DecoderRun& run) const {
     return true;
 }
 
+// Room for the length the file states, and a little more, within the limit:
+// a long sound grown by doubling would need up to three times its size while
+// it is copied. Room not written to takes no memory.
+void TFfmpegDecoding::ReserveForStatedLength(DecoderRun& run) const {
+    if (run.durationMs <= 0) return;
+    const auto stated = static_cast<std::uint64_t>(av_rescale(run.durationMs, request_.sampleRate, 1000));
+    run.samples.reserve(std::min(stated + stated / 32 + request_.sampleRate, request_.stopAfter + 1));
+}
+
 void TFfmpegDecoding::Progress(const AVPacket* packet) const {
     if (!calls_.progress || packet->pts == AV_NOPTS_VALUE || packet->pts < 0) return;
     const AVStream* stream = input_.Format()->streams[stream_];
@@ -191,6 +200,7 @@ bool TFfmpegDecoding::TakeFrames(DecoderRun& run) {
 
 void TFfmpegDecoding::Run(DecoderRun& run) {
     if (!OpenDecoder(run) || StatedTooLong(run)) return;
+    ReserveForStatedLength(run);
     AVFormatContext* format = input_.Format();
     for (;;) {
         if (calls_.cancelled && calls_.cancelled()) {

@@ -30,6 +30,7 @@ public:
 
 private:
     bool OpenDecoder(DecoderRun& run);
+    void ReserveForStatedLength(DecoderRun& run) const;
     bool StatedTooLong(DecoderRun& run) const;
     // Frames the decoder has ready, converted; false ends the run as said in run.
     bool TakeFrames(DecoderRun& run);
