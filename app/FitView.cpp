@@ -50,7 +50,9 @@ TFitView::TFitView(QWidget* parent, std::span<const std::int16_t> samples, std::
     Connect();
     Show(part_.start, part_.length);
     fadeOutSpin->setValue(double(part_.fadeOut) / rate_);
-    Remake();
+    // The part is made once the view has been drawn; Play and Write make it
+    // at once if pressed before.
+    remake_.start();
     // Once shown: a dialog gives its first focus to its default button.
     QTimer::singleShot(0, fitWindow, [this] { fitWindow->setFocus(Qt::OtherFocusReason); });
 }
@@ -176,10 +178,13 @@ void TFitView::Arrange() {
 }
 
 void TFitView::Connect() {
+    // A part is encoded and measured again once changes pause: a drag or a
+    // held key moves the window at every step without waiting for it.
     remake_.setSingleShot(true);
+    remake_.setInterval(RemakePauseMs);
     connect(&remake_, &QTimer::timeout, this, &TFitView::Remake);
     const auto later = [this] {
-        if (!following_) remake_.start(0);
+        if (!following_) remake_.start();
     };
     connect(fitWindow, &TFitWindow::StartMoved, this, &TFitView::StartChanged);
     connect(startSpin, &QDoubleSpinBox::valueChanged, this, [this](double value) {
@@ -188,7 +193,7 @@ void TFitView::Connect() {
     connect(lengthSpin, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         if (following_) return;
         Show(part_.start, std::max<std::uint64_t>(1, Samples(value)));
-        remake_.start(0);
+        remake_.start();
     });
     connect(firstSoundButton, &QPushButton::clicked, this, [this] {
         const std::uint64_t first = soundfitting::FirstSound(samples_);
@@ -230,7 +235,7 @@ void TFitView::Show(std::uint64_t start, std::uint64_t length) {
 
 void TFitView::StartChanged(std::uint64_t start) {
     Show(start, part_.length);
-    remake_.start(0);
+    remake_.start();
 }
 
 void TFitView::Remake() {
@@ -267,6 +272,7 @@ void TFitView::Remake() {
 // Plays what will be written: the image decoded back.
 void TFitView::PlayOrStop() {
     if (playingShown_.isActive()) return StopPlaying();
+    if (remake_.isActive()) Remake();  // what is heard is what the controls say now
     if (!output_ || !made_) return;
     const auto sound = vagcodec::DecodeVag(fitted_.image);
     if (!sound) return;

@@ -38,6 +38,9 @@ public:
              loudness::Loudness replaced, Preview preview);
     ~TFitView() override;
 
+    // How long the controls rest before the part is made again.
+    static constexpr int RemakePauseMs = 100;
+
     // After Write...: the part chosen and what it makes.
     const soundfitting::SoundPart& Part() const { return part_; }
     const soundfitting::FittedSound& Fitted() const { return fitted_; }

@@ -16,7 +16,8 @@ TFitWindow::TFitWindow(QWidget* parent) : TWaveform(parent) {
 void TFitWindow::SetSound(std::span<const std::int16_t> samples, std::uint32_t sampleRate) {
     samples_ = samples;
     rate_ = std::max<std::uint32_t>(1, sampleRate);
-    SetSamples(samples_);
+    // Before it is shown, its width is not yet known: its resize does it.
+    if (isVisible()) SetSamples(samples_);
     Describe();
 }
 

@@ -14,8 +14,14 @@ void TWaveform::SetSamples(std::span<const std::int16_t> samples) {
     for (std::size_t x = 0; x < width; ++x) {
         const std::size_t begin = x * count / width, end = std::max(begin + 1, (x + 1) * count / width);
         if (begin >= count) break;
-        const auto [low, high] = std::minmax_element(samples.begin() + begin, samples.begin() + std::min(end, count));
-        columns_.emplace_back(*low, *high);
+        // A plain loop, which the compiler vectorises: a long sound has
+        // millions of samples.
+        std::int16_t low = samples[begin], high = samples[begin];
+        for (std::size_t n = begin + 1; n < std::min(end, count); ++n) {
+            low = std::min(low, samples[n]);
+            high = std::max(high, samples[n]);
+        }
+        columns_.emplace_back(low, high);
     }
     update();
 }
