@@ -23,7 +23,7 @@ install_missing cmake ninja-build g++ qt6-base-dev libx11-dev libxdamage-dev xvf
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja
 cmake --build build --target quirnel >/dev/null
-bench=build-bench
+bench=build-bench-startup
 [ -f "$bench/CMakeCache.txt" ] || cmake -S tools/startup-bench -B "$bench" -G Ninja >/dev/null
 cmake --build "$bench" >/dev/null
 
