@@ -4,6 +4,34 @@
 
 #include <QPainter>
 
+namespace {
+
+// In blocks of a fixed length, loops that the compiler makes vector
+// instructions of: a long sound has millions of samples.
+std::pair<std::int16_t, std::int16_t> LowestAndHighest(std::span<const std::int16_t> samples) {
+    constexpr std::size_t Block = 256;
+    std::int16_t low = samples.front(), high = samples.front();
+    const std::int16_t* at = samples.data();
+    const std::int16_t* const blocksEnd = at + samples.size() / Block * Block;
+    for (; at != blocksEnd; at += Block) {
+        std::int16_t blockLow = at[0], blockHigh = at[0];
+        for (std::size_t n = 0; n < Block; ++n) {
+            const std::int16_t sample = at[n];
+            blockLow = sample < blockLow ? sample : blockLow;
+            blockHigh = sample > blockHigh ? sample : blockHigh;
+        }
+        low = std::min(low, blockLow);
+        high = std::max(high, blockHigh);
+    }
+    for (; at != samples.data() + samples.size(); ++at) {
+        low = std::min(low, *at);
+        high = std::max(high, *at);
+    }
+    return {low, high};
+}
+
+}  // namespace
+
 TWaveform::TWaveform(QWidget* parent) : QWidget(parent) {}
 
 void TWaveform::SetSamples(std::span<const std::int16_t> samples) {
@@ -14,14 +42,7 @@ void TWaveform::SetSamples(std::span<const std::int16_t> samples) {
     for (std::size_t x = 0; x < width; ++x) {
         const std::size_t begin = x * count / width, end = std::max(begin + 1, (x + 1) * count / width);
         if (begin >= count) break;
-        // A plain loop, which the compiler vectorises: a long sound has
-        // millions of samples.
-        std::int16_t low = samples[begin], high = samples[begin];
-        for (std::size_t n = begin + 1; n < std::min(end, count); ++n) {
-            low = std::min(low, samples[n]);
-            high = std::max(high, samples[n]);
-        }
-        columns_.emplace_back(low, high);
+        columns_.push_back(LowestAndHighest(samples.subspan(begin, std::min(end, count) - begin)));
     }
     update();
 }
