@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -155,6 +156,7 @@ void FitViewTest::startAtFirstSound() {
     Open(view);
     auto* part = Find<TFitWindow>(view, "fitWindow");
     auto* startSpin = Find<QDoubleSpinBox>(view, "startSpin");
+    QSignalSpy clicks(Find<QPushButton>(view, "firstSoundButton"), &QPushButton::clicked);
     const std::uint64_t latest = sound.size() - part->Length();
     const std::uint64_t first = expected < 0 ? latest : static_cast<std::uint64_t>(std::lround(expected * Rate));
 
@@ -162,7 +164,10 @@ void FitViewTest::startAtFirstSound() {
     for (const std::uint64_t from : {latest, std::uint64_t{0}}) {
         QTest::keyClick(part, from == 0 ? Qt::Key_Home : Qt::Key_End);
         QTRY_COMPARE(part->Start(), from);
+        // The mnemonic clicks a moment later, as it shows the click.
+        const qsizetype clicked = clicks.size();
         QTest::keyClick(KeyTarget(&view), Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(clicks.size(), clicked + 1);
         QTRY_VERIFY2(std::llabs(std::int64_t(part->Start()) - std::int64_t(first)) <= 1,
                      qPrintable(QStringLiteral("start %1, not %2").arg(part->Start()).arg(first)));
         // The spin box shows it to the millisecond.
