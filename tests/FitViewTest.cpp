@@ -294,7 +294,7 @@ void FitViewTest::playShowsWhereItPlays_data() {
 
 void FitViewTest::playShowsWhereItPlays() {
     if (qgetenv("QUIRNEL_TEST_AUDIO") != "null-sink")
-        QSKIP("needs an audio output: the tests' audio server, run through CTest");
+        QSKIP("needs an audio output of the tests' own: their audio server, which CTest starts on Linux");
     QFETCH(double, seconds);
     QFETCH(bool, stop);
     const Samples sound = Cosine(seconds, 8000);
