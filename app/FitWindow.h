@@ -22,6 +22,7 @@ public:
     std::uint64_t Length() const { return length_; }
     // Where playing is, in samples from the part's start; negative: none.
     void SetPlaying(std::int64_t at);
+    std::int64_t Playing() const { return playing_; }
 
 signals:
     // The user moved the window.

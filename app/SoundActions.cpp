@@ -135,7 +135,11 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
     bool chosenInTheView = converted.image.empty();
     if (chosenInTheView) {
         std::optional<std::vector<unsigned char>> part = ChoosePart(opening, soundFile, converted);
-        if (!part) return;
+        if (!part) {
+            log_(QString::fromUtf8("The conversion of " + fileio::Quoted(soundFile) +
+                                   " was cancelled. Nothing was written."));
+            return;
+        }
         converted.image = std::move(*part);
     }
     for (;;) {
@@ -149,8 +153,10 @@ void TSoundActions::InsertConverted(const QString& openingText, const std::files
             log_(QString::fromLatin1(startsound::NothingWrittenLine));
             return;
         }
+        // Cancel in the view goes back to the question about the sound as
+        // it was, "Adjust..." still offered.
         std::optional<std::vector<unsigned char>> part = ChoosePart(opening, soundFile, converted);
-        if (!part) return;
+        if (!part) continue;
         converted.image = std::move(*part);
         chosenInTheView = true;
     }
@@ -176,10 +182,7 @@ std::optional<std::vector<unsigned char>> TSoundActions::ChoosePart(const std::f
                   [this](const std::vector<unsigned char>& image) {
                       if (panel_) panel_->ShowPreview(image);
                   });
-    if (view.exec() != QDialog::Accepted) {
-        log_(QString::fromUtf8("The conversion of " + fileio::Quoted(soundFile) + " was cancelled. Nothing was written."));
-        return std::nullopt;
-    }
+    if (view.exec() != QDialog::Accepted) return std::nullopt;
     log_(QString::fromUtf8(
         soundfitting::TookLine(view.Part(), view.Fitted(), fileio::DisplayPath(soundFile.filename()))));
     return view.Fitted().image;

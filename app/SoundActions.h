@@ -57,8 +57,8 @@ private:
     startsound::Confirm ConfirmOpening(const QString& openingText, const QString& goOn) const;
     void InsertVag(const QString& openingText, const std::filesystem::path& vag) const;
     void InsertConverted(const QString& openingText, const std::filesystem::path& soundFile) const;
-    // The fit view over a sound longer than fits: the image of the part
-    // chosen, or none when the user cancelled (said in the log).
+    // The fit view over the converted sound: the image of the part chosen
+    // (said in the log), or none when the user cancelled (said by the caller).
     std::optional<std::vector<unsigned char>> ChoosePart(const std::filesystem::path& opening,
                                                          const std::filesystem::path& soundFile,
                                                          const soundconversion::ConvertedSound& converted) const;

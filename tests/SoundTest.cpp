@@ -268,6 +268,7 @@ private slots:
     void soundTooLongOpensTheFitView();
     void fitViewChoosesThePart_data();
     void fitViewChoosesThePart();
+    void adjustOpensTheFitViewForASoundThatFits_data();
     void adjustOpensTheFitViewForASoundThatFits();
     void undecodableFileEndsInTheErrorBox_data();
     void undecodableFileEndsInTheErrorBox();
@@ -1733,13 +1734,27 @@ void SoundTest::fitViewChoosesThePart() {
 }
 
 // The question for a sound that fits offers "Adjust..." (Alt+A): the fit
-// view over the whole sound; the question it leads to offers it no more.
+// view over the whole sound. Write there leads to a question that offers it
+// no more; Cancel there goes back to the question about the sound as it was,
+// "Adjust..." still offered, and writes and logs nothing of the view's.
+void SoundTest::adjustOpensTheFitViewForASoundThatFits_data() {
+    QTest::addColumn<bool>("writeInTheView");
+    QTest::addColumn<bool>("yesAtTheEnd");
+    QTest::newRow("Write in the view, then Yes") << true << true;
+    QTest::newRow("Cancel in the view, then Yes") << false << true;
+    QTest::newRow("Cancel in the view, then No") << false << false;
+}
+
 void SoundTest::adjustOpensTheFitViewForASoundThatFits() {
+    QFETCH(bool, writeInTheView);
+    QFETCH(bool, yesAtTheEnd);
     constexpr int rate = 22050;
-    ChooseOpening(OpeningWith(Tone(1.0, rate, 440, 8000), rate));
+    const Bytes opening = OpeningWith(Tone(1.0, rate, 440, 8000), rate);
+    ChooseOpening(opening);
     const auto soundPath = *folder / "short.wav";
     const Samples source = Tone(3.0, rate, 330, 9000);
     WriteAll(soundPath, WavFile(source, 1, rate));
+    const Folder before = Snapshot(folder->path());
 
     QStringList failures;
     const auto adjustOffered = [&failures](QWidget* box, bool offered) {
@@ -1747,9 +1762,12 @@ void SoundTest::adjustOpensTheFitViewForASoundThatFits() {
         if (bool(adjust) != offered) failures << QStringLiteral("Adjust offered: %1").arg(bool(adjust));
         if (adjust && adjust->text() != QStringLiteral("&Adjust...")) failures << adjust->text();
     };
+    // What the panel shows at the first question: the sound as converted.
+    std::vector<std::pair<std::int16_t, std::int16_t>> asConverted;
     answers->ChooseFile(ToQString(soundPath));
     answers->Answer([&](QWidget* box) {
         adjustOffered(box, true);
+        asConverted = Waveform()->Columns();
         // A mnemonic works in the active window, and clicks through the event loop.
         static_cast<void>(QTest::qWaitFor([box] {
             if (QApplication::activeWindow() != box) box->activateWindow();
@@ -1764,21 +1782,42 @@ void SoundTest::adjustOpensTheFitViewForASoundThatFits() {
         auto* part = view->findChild<TFitWindow*>(QStringLiteral("fitWindow"));
         if (part->Start() != 0 || part->Length() != source.size()) failures << "not the whole sound";
         view->findChild<QDoubleSpinBox*>(QStringLiteral("fadeInSpin"))->setValue(0.25);
-        view->findChild<QPushButton*>(QStringLiteral("writeButton"))->click();
+        // The panel shows the part as it will be written, faded in.
+        if (!QTest::qWaitFor([&] { return Waveform()->Columns() != asConverted; }))
+            failures << "the panel does not show the part";
+        view->findChild<QPushButton*>(QString::fromLatin1(writeInTheView ? "writeButton" : "cancelButton"))->click();
     });
     answers->Answer([&](QWidget* box) {
-        adjustOffered(box, false);
-        QTest::keyClick(box, Qt::Key_Return);
+        adjustOffered(box, !writeInTheView);
+        if (!writeInTheView && Waveform()->Columns() != asConverted)
+            failures << "back at the question, the panel does not show the sound as converted";
+        if (yesAtTheEnd) return QTest::keyClick(box, Qt::Key_Return);
+        auto* question = qobject_cast<QMessageBox*>(box);
+        if (!question) return failures << "no question", box->close(), void();
+        question->button(QMessageBox::No)->click();
     });
     Click(QStringLiteral("insertButton"));
     QCOMPARE(answers->Take().size(), 4);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
-    QCOMPARE(LogLines().value(1), QStringLiteral("Took 0.000 s to 3.000 s of short.wav, fade-in 0.250 s"));
-    QCOMPARE(LogLines().last(), QStringLiteral("All done!"));
+    const QStringList lines = LogLines();
+    QCOMPARE(lines.value(0), QStringLiteral("Converted short.wav: 3.000 s at 22050 Hz"));
+    if (!yesAtTheEnd) {
+        QCOMPARE(lines, (QStringList{lines.value(0), "Nothing was written."}));
+        QVERIFY(Snapshot(folder->path()) == before);
+        return;
+    }
+    QCOMPARE(lines.last(), QStringLiteral("All done!"));
+    const Bytes written = Slice(ReadAll(OpeningPath()), SoundStart, SoundLength);
+    if (!writeInTheView) {
+        // Nothing of the view: the sound as converted, and no line of what was taken.
+        QVERIFY2(!lines.join(u'\n').contains(QStringLiteral("Took ")), qPrintable(lines.join(u'\n')));
+        QVERIFY(ReadAll(OpeningPath()) == InsertedOpening(opening, CopyOf(source, rate)));
+        return;
+    }
+    QCOMPARE(lines.value(1), QStringLiteral("Took 0.000 s to 3.000 s of short.wav, fade-in 0.250 s"));
     const soundfitting::SoundPart chosen{
         .start = 0, .length = source.size(), .fadeIn = static_cast<std::uint64_t>(std::lround(0.25 * rate)), .fadeOut = 0};
-    QVERIFY(Slice(ReadAll(OpeningPath()), SoundStart, SoundLength) ==
-            soundfitting::MakeFittedSound(source, rate, chosen, {}).image);
+    QVERIFY(written == soundfitting::MakeFittedSound(source, rate, chosen, {}).image);
 }
 
 QTEST_MAIN(SoundTest)
