@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -16,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/FitView.h"
@@ -24,6 +24,8 @@
 #include "soundconversion/SoundConversion.h"
 #include "soundfitting/SoundFitting.h"
 #include "startsound/StartupSound.h"
+#include "support/AudioServer.h"
+#include "support/FitTestSounds.h"
 #include "support/WindowSession.h"
 #include "vagcodec/VagCodec.h"
 
@@ -32,36 +34,7 @@ using Samples = std::vector<std::int16_t>;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr std::uint32_t Rate = 22050;
-
-// Hiss of up to hiss (a deterministic noise; silence when 0) until onset
-// seconds, then a 440 Hz cosine of amplitude, which is at its peak on its
-// first sample.
-Samples Cosine(double seconds, int amplitude, double onset = 0, int hiss = 0) {
-    Samples samples(static_cast<std::size_t>(std::lround(seconds * Rate)));
-    const auto toneStart = static_cast<std::size_t>(std::lround(onset * Rate));
-    std::uint32_t noise = 12345;
-    for (std::size_t n = 0; n < samples.size(); ++n) {
-        noise = noise * 1103515245 + 12345;
-        samples[n] = n < toneStart
-                         ? static_cast<std::int16_t>(hiss == 0 ? 0 : int(noise >> 16) % (2 * hiss + 1) - hiss)
-                         : static_cast<std::int16_t>(std::lround(amplitude * std::cos(2 * Pi * 440 * double(n - toneStart) / Rate)));
-    }
-    return samples;
-}
-
-// A 440 Hz tone that swells to its peak amplitude and dies away again every
-// 0.4 s: far quieter than its peak says.
-Samples Pulsing(double seconds, int amplitude) {
-    Samples samples(static_cast<std::size_t>(std::lround(seconds * Rate)));
-    for (std::size_t n = 0; n < samples.size(); ++n) {
-        const double t = double(n) / Rate;
-        samples[n] = static_cast<std::int16_t>(
-            std::lround(amplitude * std::pow(std::sin(Pi * t / 0.4), 16) * std::sin(2 * Pi * 440 * t)));
-    }
-    return samples;
-}
+constexpr std::uint32_t Rate = FitTestRate;
 
 // The sound being replaced, as the opening file's first copy holds it, measured.
 loudness::Loudness ReplacedBy(const Samples& samples) {
@@ -77,12 +50,6 @@ loudness::Loudness WrittenLoudness(const TFitView& view) {
     return soundconversion::MeasureLoudness(written->samples, written->sampleRate);
 }
 
-QStringList PactlShort(const QString& what) {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "short", what});
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return {QStringLiteral("pactl failed")};
-    return QString::fromLocal8Bit(pactl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 // The named control of the view that has the focus (a spin box's editor
 // stands for its spin box); empty for none.
@@ -114,6 +81,7 @@ private slots:
     void replacedSoundThatCannotBeMeasured();
     void playShowsWhereItPlays_data();
     void playShowsWhereItPlays();
+    void closedWhilePlaying();
     void everyControlInTabOrderHasASpokenName();
     void mnemonics_data();
     void mnemonics();
@@ -293,7 +261,7 @@ void FitViewTest::playShowsWhereItPlays_data() {
 }
 
 void FitViewTest::playShowsWhereItPlays() {
-    if (qgetenv("QUIRNEL_TEST_AUDIO") != "null-sink")
+    if (!HasTestAudioServer())
         QSKIP("needs an audio output of the tests' own: their audio server, which CTest starts on Linux");
     QFETCH(double, seconds);
     QFETCH(bool, stop);
@@ -322,6 +290,21 @@ void FitViewTest::playShowsWhereItPlays() {
 
 // Tab goes through every control in the order they are laid out, and
 // round again; each has a name that a screen reader speaks.
+// Cancel while it plays, as the window's insertion runs the view: the view
+// goes after its loop ends, with the player it stopped still to be let go of.
+void FitViewTest::closedWhilePlaying() {
+    if (!HasTestAudioServer()) QSKIP("needs the tests' audio server, as above");
+    const Samples sound = Cosine(3.0, 8000);
+    auto view = std::make_unique<TFitView>(nullptr, sound, Rate, ReplacedBy(Cosine(1, 8000)), TFitView::Preview{});
+    QTimer::singleShot(0, view.get(), [&view] {
+        Find<QPushButton>(*view, "fitPlayButton")->click();
+        Find<QPushButton>(*view, "cancelButton")->click();
+    });
+    QCOMPARE(view->exec(), int(QDialog::Rejected));
+    view.reset();
+    QTRY_COMPARE(PactlShort("sink-inputs"), QStringList());
+}
+
 void FitViewTest::everyControlInTabOrderHasASpokenName() {
     const Samples sound = Cosine(10, 8000);
     TFitView view(nullptr, sound, Rate, ReplacedBy(Cosine(1, 8000)), {});

@@ -40,6 +40,7 @@
 #include "backups/Backups.h"
 #include "soundfitting/SoundFitting.h"
 #include "startsound/StartupSound.h"
+#include "support/AudioServer.h"
 #include "support/WindowSession.h"
 #include "support/ModalAnswers.h"
 #include "support/TestSupport.h"
@@ -171,12 +172,6 @@ private:
     std::filesystem::path path_;
 };
 
-QStringList PactlShort(const QString& what) {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "short", what});
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) return {QStringLiteral("pactl failed")};
-    return QString::fromLocal8Bit(pactl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 // How a converted tone came out in the first copy.
 struct Heard {
@@ -973,7 +968,7 @@ void SoundTest::implausibleRateIsNotUsed() {
                                                  : QStringLiteral("Sample rate: %1 Hz, not plausible").arg(rate));
         QCOMPARE(Shown("lengthLabel"), QStringLiteral("Length: unknown"));
         QVERIFY(!PlayButton()->isEnabled());
-        if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink")
+        if (HasTestAudioServer())
             QCOMPARE(PlayButton()->toolTip(),
                      rate == 0 ? QStringLiteral("The sound gives no sample rate to play it at.")
                                : QStringLiteral("The sound's sample rate of %1 Hz is not plausible (1000 to 96000 Hz): "
@@ -1119,7 +1114,7 @@ void SoundTest::previewShowsAConvertedSoundNotYetWritten() {
     // The preview's own loudness: a quieter tone than the file's.
     const QString previewLoudness = Shown("loudnessLabel");
     QVERIFY2(previewLoudness.startsWith("Loudness: -") && previewLoudness.endsWith(" dBTP"), qPrintable(previewLoudness));
-    if (qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink") {
+    if (HasTestAudioServer()) {
         QVERIFY2(PlayButton()->isEnabled(), qPrintable(PlayButton()->toolTip()));
         QVERIFY(!Control(QStringLiteral("noOutputLabel"))->isVisible());
     }
@@ -1158,7 +1153,7 @@ void SoundTest::writeQuestionDecides() {
     WriteAll(soundPath, WavFile(converted, 1, 22050));
     const Folder before = Snapshot(folder->path());
     auto* panel = Control<TSoundPanel>(QStringLiteral("soundPanel"));
-    const bool canPlay = qgetenv("QUIRNEL_TEST_AUDIO") == "null-sink";
+    const bool canPlay = HasTestAudioServer();
 
     answers->ChooseFile(ToQString(soundPath));
     bool looked = false;
@@ -1245,7 +1240,7 @@ void SoundTest::writeQuestionDecides() {
 }
 
 void SoundTest::playAndStopThroughTheAudioServer() {
-    if (qgetenv("QUIRNEL_TEST_AUDIO") != "null-sink") QSKIP("needs the tests' audio server: run through CTest");
+    if (!HasTestAudioServer()) QSKIP("needs the tests' audio server: run through CTest");
     ChooseOpening(OpeningWith(Tone(1.0, 22050, 440, 16000), 22050));
     QToolButton* play = PlayButton();
     QVERIFY2(play->isEnabled(), qPrintable(play->toolTip()));
