@@ -21,12 +21,9 @@ void MakeWithFfmpeg(const std::filesystem::path& path) {
     QCOMPARE(status, 0);
 }
 
-// Seconds with three decimals, rounded up or down.
+// Seconds with three decimals, rounded up.
 QString SecondsUp(std::size_t samples, int rate) {
     return QString::number(std::ceil(double(samples) * 1000 / rate) / 1000, 'f', 3);
-}
-QString SecondsDown(std::size_t samples, int rate) {
-    return QString::number(std::floor(double(samples) * 1000 / rate) / 1000, 'f', 3);
 }
 
 }  // namespace
