@@ -150,7 +150,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const std::filesystem::path soundFile = argv[1];
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
     // The replaced sound: a second of a chord, measurable for levelling.
     TempDir folder;
@@ -176,7 +176,8 @@ int main(int argc, char* argv[]) {
 
     // The road from the choice to the view drawn; measures in the view on
     // the last run.
-    std::vector<double> drawnMs;
+    std::vector<double> drawnMs, floorMs;
+    std::size_t samples = 0;
     Moves moves;
     long peakKib = 0, beforeKib = 0;
     bool peakReset = false;
@@ -208,15 +209,12 @@ int main(int argc, char* argv[]) {
         poll->start(0);
         timer.start();
         actions.Insert(ToText(opening), ToText(soundFile));
-    }
 
-    std::vector<double> floorMs;
-    std::size_t samples = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        // The floor, taken in turn with the road: the machine's moods touch both.
+        QElapsedTimer floorTimer;
+        floorTimer.start();
         samples = soundconversion::DecodeWholeSound(soundFile, Rate, {}).size();
-        floorMs.push_back(Ms(timer));
+        floorMs.push_back(Ms(floorTimer));
     }
 
     bool missed = false;

@@ -11,11 +11,11 @@
 # (tools/audio-server.sh). The window is drawn by Qt's offscreen platform.
 # Builds the benchmark as the program is built (RelWithDebInfo) into
 # build-bench/. A benchmark, not a test: test.sh does not run it.
-# Options: --runs N (3). Ends with 1 when a goal is missed.
+# Options: --runs N (7). Ends with 1 when a goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=3
+runs=7
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
